@@ -1,0 +1,260 @@
+// Song, track and event properties by numeric code.
+#include "song_model.h"
+
+#include "midi_out.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint64_t Signed(int32_t value) { return static_cast<uint64_t>(static_cast<int64_t>(value)); }
+
+uint64_t Address(const void* block) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block)); }
+
+uint32_t TrackEndTick(const MidiTrack& track) {
+    return track.eventCount == 0 ? 0 : track.events[track.eventCount - 1].tick;
+}
+
+uint32_t SongEndTick(const MidiSong& song) {
+    uint32_t end = 0;
+    for (const MidiTrack& track : song.tracks) end = TrackEndTick(track) > end ? TrackEndTick(track) : end;
+    return end;
+}
+
+uint64_t SongEncodedSize(const MidiSong& song) {
+    // Two more than the 14 header bytes a file gets; callers size buffers by it.
+    uint64_t size = 16;
+    for (const MidiTrack& track : song.tracks) size += 8 + uint64_t{EncodedTrackSize(track)};
+    for (const ForeignChunk& chunk : song.foreignChunks) size += 8 + chunk.bytes.size();
+    return size;
+}
+
+uint64_t HeaderCopy(const MidiSong& song) {
+    auto* block = static_cast<uint8_t*>(std::calloc(16, 1));
+    if (block == nullptr) return kFailure;
+    std::memcpy(block, song.headerId, 4);
+    std::memcpy(block + 4, &song.headerLength, 4);
+    std::memcpy(block + 8, &song.format, 2);
+    block[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
+    block[11] = static_cast<uint8_t>(song.tracks.size());
+    block[12] = static_cast<uint8_t>(song.division >> 8);
+    block[13] = static_cast<uint8_t>(song.division);
+    return Address(block);
+}
+
+// Moves the play position: every track's next event and controller state, and the tempo
+// in force there (kept as it was when no tempo event lies at or before the position).
+void SetPosition(MidiSong& song, uint64_t ticks) {
+    song.positionTicks = static_cast<double>(ticks);
+    song.positionTime = TicksToMicros(song, song.positionTicks);
+    for (size_t t = 0; t < song.tracks.size(); ++t) ChaseTrack(song, static_cast<uint16_t>(t));
+    for (const MidiTempoEntry& entry : song.tempoIndex) {
+        const MidiEvent& event = song.tracks[entry.track].events[entry.event];
+        if (event.tick > ticks) break;
+        uint32_t tempo;
+        if (!TempoEventValue(event, &tempo)) continue;
+        song.tempo = tempo;
+        song.tickTime = static_cast<double>(tempo) / song.division;
+    }
+}
+
+uint64_t EncodedTrackBlock(const MidiTrack& track) {
+    uint32_t size = EncodedTrackSize(track);
+    auto* block = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    if (block == nullptr) return kFailure;
+    EncodeTrack(track, block);
+    return Address(block);
+}
+
+uint64_t ChunkHeaderBlock(MidiTrack& track) {
+    track.chunkLength = btldw(EncodedTrackSize(track));
+    auto* block = static_cast<uint8_t*>(std::calloc(8, 1));
+    if (block == nullptr) return kFailure;
+    std::memcpy(block, track.chunkId, 4);
+    std::memcpy(block + 4, &track.chunkLength, 4);
+    return Address(block);
+}
+
+uint64_t EventDataBlock(const MidiEvent& event) {
+    bool isBlock = IsBlockEvent(event.status);
+    uint32_t size = isBlock ? BlockSize(event) : (event.length < 4 ? event.length : 4);
+    auto* block = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    if (block == nullptr) return kFailure;
+    if (size > 0) std::memcpy(block, isBlock ? event.data.block : event.data.bytes, size);
+    return Address(block);
+}
+
+}  // namespace
+
+extern "C" {
+
+MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
+    SongHandle song(handle);
+    if (!song) return kFailure;
+    switch (code) {
+        case MIDI_SONG_DIVISION: return song->division;
+        case MIDI_SONG_SOLO_TRACK: return song->soloTrack;
+        case MIDI_SONG_TICK_TIME: return TruncateToU64(song->tickTime);
+        case MIDI_SONG_IDLE_TIME: return TruncateToU64(song->idleTime);
+        case MIDI_SONG_ENCODED_SIZE: return SongEncodedSize(*song);
+        case MIDI_SONG_END_TICK: return SongEndTick(*song);
+        case MIDI_SONG_LENGTH: return TruncateToU64(TicksToMicros(*song, SongEndTick(*song)));
+        case MIDI_SONG_EVENT_COUNT: return SongEventTotal(*song);
+        case MIDI_SONG_TRACK_COUNT: return song->tracks.size();
+        case MIDI_SONG_POSITION_TIME: return TruncateToU64(song->positionTime);
+        case MIDI_SONG_POSITION_TICKS: return TruncateToU64(song->positionTicks);
+        case MIDI_SONG_TEMPO: return song->tempo;
+        case MIDI_SONG_NOTIFY_WINDOW: return song->notifyWindow;
+        case MIDI_SONG_NOTIFY_MESSAGE: return song->notifyMessage;
+        case MIDI_SONG_NOTIFY_ARMED: return Signed(song->notifyArmed);
+        case MIDI_SONG_DEVICE_ID: return static_cast<uint32_t>(song->deviceId);
+        case MIDI_SONG_OUTPUT: return Address(song->midiOut);
+        case MIDI_SONG_HEADER: return HeaderCopy(*song);
+        case MIDI_SONG_LOOP: return Signed(song->loop);
+        case MIDI_SONG_TIMER_PERIOD: return song->timerPeriod;
+        case MIDI_SONG_STATE: return song->suspended ? MIDI_STATE_SUSPENDED : song->state;
+        case MIDI_SONG_READY: return Signed(song->ready);
+        default: return kFailure;
+    }
+}
+
+MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t value) {
+    SongHandle song(handle);
+    if (!song) return kFailure;
+    uint64_t old;
+    switch (code) {
+        case MIDI_SONG_DIVISION:
+            if ((value & 0xFFFF) == 0) return kFailure;
+            old = song->division;
+            song->division = static_cast<uint16_t>(value);
+            return old;
+        case MIDI_SONG_SOLO_TRACK:
+            if (value != MidiSong::kNoSolo && value >= song->tracks.size()) return kFailure;
+            old = song->soloTrack;
+            song->soloTrack = static_cast<uint32_t>(value);
+            if (value != MidiSong::kNoSolo) SilenceTrackChannels(*song, song->soloTrack, false);
+            return old;
+        case MIDI_SONG_POSITION_TIME:
+            old = TruncateToU64(song->positionTime);
+            SetPosition(*song, TruncateToU64(MicrosToTicks(*song, static_cast<double>(value))));
+            return old;
+        case MIDI_SONG_POSITION_TICKS:
+            old = TruncateToU64(song->positionTicks);
+            SetPosition(*song, value);
+            return old;
+        case MIDI_SONG_TEMPO:
+            // A tempo of zero would stop time; it is refused like any value that cannot be.
+            if (static_cast<uint32_t>(value) == 0) return kFailure;
+            old = song->tempo;
+            song->tempo = static_cast<uint32_t>(value);
+            song->tickTime = static_cast<double>(song->tempo) / song->division;
+            return old;
+        case MIDI_SONG_NOTIFY_WINDOW:
+            old = song->notifyWindow;
+            song->notifyWindow = value;
+            return old;
+        case MIDI_SONG_NOTIFY_MESSAGE:
+            old = song->notifyMessage;
+            song->notifyMessage = static_cast<uint32_t>(value);
+            return old;
+        case MIDI_SONG_NOTIFY_ARMED:
+            old = Signed(song->notifyArmed);
+            song->notifyArmed = static_cast<int32_t>(value);
+            return old;
+        case MIDI_SONG_OUTPUT: {
+            // Only an open output (or none) is taken; the song owns it from now on.
+            auto* out = reinterpret_cast<MidiOut*>(static_cast<uintptr_t>(value));
+            if (out != nullptr && !midi_out_is_open(out)) return kFailure;
+            if (out != song->midiOut) midi_out_close(song->midiOut);
+            song->midiOut = out;
+            return 1;
+        }
+        case MIDI_SONG_LOOP:
+            old = Signed(song->loop);
+            song->loop = static_cast<int32_t>(value);
+            return old;
+        case MIDI_SONG_TIMER_PERIOD:
+            if (value < MidiSong::kDefaultTimerPeriod) return kFailure;
+            old = song->timerPeriod;
+            song->timerPeriod = value;
+            return old;
+        default: return kFailure;
+    }
+}
+
+MIDIEXPORT uint64_t MIDIAPI MidiTrackGet(MidiSong* handle, uint32_t trackNumber, uint32_t code) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    if (!song || t >= song->tracks.size()) return kFailure;
+    MidiTrack& track = song->tracks[t];
+    switch (code) {
+        case MIDI_TRACK_PLAY_INDEX: return track.playIndex;
+        case MIDI_TRACK_ENCODED_DATA: return EncodedTrackBlock(track);
+        case MIDI_TRACK_CHUNK_HEADER: return ChunkHeaderBlock(track);
+        case MIDI_TRACK_MUTED: return Signed(track.muted);
+        case MIDI_TRACK_ENCODED_SIZE: return EncodedTrackSize(track);
+        case MIDI_TRACK_END_TICK: return TrackEndTick(track);
+        case MIDI_TRACK_END_TIME: return TruncateToU64(TicksToMicros(*song, TrackEndTick(track)));
+        case MIDI_TRACK_EVENT_COUNT: return track.eventCount;
+        default: return kFailure;
+    }
+}
+
+MIDIEXPORT uint64_t MIDIAPI MidiTrackSet(MidiSong* handle, uint32_t trackNumber, uint32_t code,
+                                         uint64_t value) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    if (!song || t >= song->tracks.size()) return kFailure;
+    MidiTrack& track = song->tracks[t];
+    uint64_t old;
+    switch (code) {
+        case MIDI_TRACK_PLAY_INDEX:
+            old = track.playIndex;
+            track.playIndex = static_cast<uint32_t>(value);
+            return old;
+        case MIDI_TRACK_MUTED:
+            old = Signed(track.muted);
+            track.muted = static_cast<int32_t>(value);
+            if (value != 0) SilenceTrackChannels(*song, t, true);
+            return old;
+        case MIDI_TRACK_POSITION:
+            if (value >= song->tracks.size()) return kFailure;
+            std::swap(song->tracks[t], song->tracks[value]);
+            RebuildTempoIndex(*song);
+            return t;
+        default: return kFailure;
+    }
+}
+
+MIDIEXPORT uint64_t MIDIAPI MidiEventGet(MidiSong* handle, uint32_t trackNumber, uint32_t index,
+                                         uint32_t code) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    if (!song || t >= song->tracks.size() || index >= song->tracks[t].eventCount) return kFailure;
+    const MidiEvent& event = song->tracks[t].events[index];
+    switch (code) {
+        case MIDI_EVENT_INDEX: return index;
+        case MIDI_EVENT_TIME: return TruncateToU64(TicksToMicros(*song, event.tick));
+        case MIDI_EVENT_TICK: return event.tick;
+        case MIDI_EVENT_STATUS: return event.status;
+        case MIDI_EVENT_DATA: return EventDataBlock(event);
+        case MIDI_EVENT_LENGTH: return IsBlockEvent(event.status) ? BlockSize(event) : event.length;
+        case MIDI_EVENT_MARK: return event.mark;
+        default: return kFailure;
+    }
+}
+
+MIDIEXPORT uint64_t MIDIAPI MidiEventSet(MidiSong* handle, uint32_t trackNumber, uint32_t index,
+                                         uint32_t code, uint64_t value) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    if (!song || t >= song->tracks.size() || index >= song->tracks[t].eventCount) return kFailure;
+    if (code != MIDI_EVENT_MARK) return kFailure;
+    MidiEvent& event = song->tracks[t].events[index];
+    uint64_t old = event.mark;
+    event.mark = static_cast<uint16_t>(value);
+    return old;
+}
+
+}  // extern "C"

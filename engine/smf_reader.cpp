@@ -1,0 +1,284 @@
+// Reading a Standard MIDI File into a song (MidiOpen).
+//
+// The whole file is read once into memory and parsed with every read checked against the
+// end of its chunk: bad input can cut a song short but never crash, hang or make the
+// reader allocate more than the file's own size justifies.
+#include "song_model.h"
+
+#include "midi_out.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kHeaderSize = 14;  // "MThd", length, format, track count, division
+constexpr size_t kHeaderDataSize = 6;
+constexpr size_t kChunkHeaderSize = 8;
+constexpr int kMaxQuantityBytes = 4;
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+uint32_t ReadLittleEndian32(const uint8_t* p) {
+    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+}
+
+bool ReadWholeFile(const char* fileName, std::vector<uint8_t>* bytes) {
+    int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        try {
+            bytes->resize(static_cast<size_t>(info.st_size));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    size_t done = 0;
+    while (ok && done < bytes->size()) {
+        ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;  // the file shrank while we read it: keep what arrived
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    bytes->resize(done);
+    return ok;
+}
+
+// A RIFF "RMID" file wraps a Standard MIDI File in its "data" chunk.
+void UnwrapRiff(const uint8_t** data, size_t* size) {
+    const uint8_t* p = *data;
+    if (*size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "RMID", 4) != 0) return;
+    size_t pos = 12;
+    while (*size - pos >= 8) {
+        uint32_t length = ReadLittleEndian32(p + pos + 4);
+        size_t start = pos + 8;
+        size_t available = *size - start;
+        if (std::memcmp(p + pos, "data", 4) == 0) {
+            *data = p + start;
+            *size = length < available ? length : available;
+            return;
+        }
+        if (length >= available) return;
+        pos = start + length + (length & 1);  // RIFF chunks are padded to even sizes
+    }
+}
+
+// A variable-length quantity of at most four bytes; false when the data ends inside it.
+inline bool ReadQuantity(const uint8_t* p, size_t size, size_t* pos, uint32_t* value) {
+    uint32_t v = 0;
+    for (int k = 0; k < kMaxQuantityBytes; ++k) {
+        if (*pos >= size) return false;
+        uint8_t b = p[(*pos)++];
+        v = (v << 7) | (b & 0x7Fu);
+        if (b < 0x80) break;
+    }
+    *value = v;
+    return true;
+}
+
+struct EventBuffer {
+    MidiEvent* events = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+
+    bool Reserve(size_t wanted) {
+        if (wanted > UINT32_MAX) wanted = UINT32_MAX;
+        void* grown = std::realloc(events, wanted * sizeof(MidiEvent));
+        if (grown == nullptr) return false;
+        events = static_cast<MidiEvent*>(grown);
+        capacity = static_cast<uint32_t>(wanted);
+        return true;
+    }
+    bool Append(const MidiEvent& event) {
+        if (count == capacity && (count == UINT32_MAX || !Reserve(size_t{capacity} + capacity / 2 + 16)))
+            return false;
+        events[count++] = event;
+        return true;
+    }
+};
+
+// Parses one track chunk's data. An event that the chunk's end cuts off is handled as
+// follows: a channel or system message missing data bytes is dropped; a meta or
+// system-exclusive event keeps the bytes that are there.
+bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
+    EventBuffer out;
+    // Dense tracks take about three bytes per event; the array is trimmed at the end.
+    if (!out.Reserve(size / 3 + 16)) return false;
+    size_t pos = 0;
+    uint32_t tick = 0;
+    uint8_t running = 0;
+    bool ok = true;
+    while (pos < size) {
+        uint32_t delta;
+        if (!ReadQuantity(p, size, &pos, &delta)) break;
+        // Ticks stay in order even when a malformed file sums past 32 bits.
+        tick = delta > UINT32_MAX - tick ? UINT32_MAX : tick + delta;
+        if (pos >= size) break;
+
+        MidiEvent event{};
+        event.tick = tick;
+        uint8_t status = p[pos];
+        if (status >= 0x80) {
+            ++pos;
+        } else if (running != 0) {
+            status = running;
+        } else {
+            // A data byte with no status in force: kept as a bare 0xFF event, and the byte
+            // is read again as the next delta time.
+            event.status = 0xFF;
+            if (!(ok = out.Append(event))) break;
+            continue;
+        }
+
+        if (status < 0xF0) {
+            uint32_t n = InlineDataCount(status);
+            if (size - pos < n) break;
+            event.status = status;
+            event.length = static_cast<uint8_t>(n);
+            event.data.bytes[0] = p[pos];
+            if (n == 2) event.data.bytes[1] = p[pos + 1];
+            pos += n;
+            running = status;
+        } else if (status == 0xFF) {
+            running = 0;
+            if (pos >= size) break;
+            uint8_t type = p[pos++];
+            uint32_t length;
+            if (!ReadQuantity(p, size, &pos, &length)) break;
+            size_t available = size - pos < length ? size - pos : length;
+            if (type >= 0x80) {  // not a meta type; nothing can hold it
+                pos += available;
+                continue;
+            }
+            event.status = type;
+            if (available > 0) {
+                uint8_t* block = AllocBlock(static_cast<uint32_t>(available));
+                if (!(ok = block != nullptr)) break;
+                std::memcpy(block, p + pos, available);
+                SetBlock(event, block, static_cast<uint32_t>(available));
+            }
+            pos += available;
+        } else if (status == kStatusSysEx || status == kStatusSysExEscape) {
+            // The block keeps the file's own length prefix and every byte it counts, so a
+            // packet of a split message (no closing 0xF7) stays whole and goes out unchanged.
+            size_t start = pos;
+            uint32_t length = 0;
+            size_t end = size;
+            if (ReadQuantity(p, size, &pos, &length)) end = size - pos < length ? size : pos + length;
+            event.status = status;
+            if (end > start) {
+                uint8_t* block = AllocBlock(static_cast<uint32_t>(end - start));
+                if (!(ok = block != nullptr)) break;
+                std::memcpy(block, p + start, end - start);
+                SetBlock(event, block, static_cast<uint32_t>(end - start));
+            }
+            pos = end;
+        } else {
+            uint32_t n = InlineDataCount(status);
+            if (size - pos < n) break;
+            event.status = status;
+            event.length = static_cast<uint8_t>(n);
+            for (uint32_t i = 0; i < n; ++i) event.data.bytes[i] = p[pos + i];
+            pos += n;
+        }
+        if (!(ok = out.Append(event))) {
+            FreeEventBlock(event);
+            break;
+        }
+    }
+    if (!ok) {
+        FreeEvents(out.events, out.count);
+        return false;
+    }
+    if (out.count == 0) {
+        std::free(out.events);
+        out.events = nullptr;
+    } else if (out.count < out.capacity) {
+        out.Reserve(out.count);  // a shrink; on failure the larger array is kept
+    }
+    track->events = out.events;
+    track->eventCount = out.count;
+    return true;
+}
+
+bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
+    UnwrapRiff(&data, &size);
+    if (size < kHeaderSize || std::memcmp(data, "MThd", 4) != 0) return false;
+    std::memcpy(song->headerId, data, 4);
+    std::memcpy(&song->headerLength, data + 4, 4);
+    std::memcpy(&song->format, data + 8, 2);
+    uint32_t declaredTracks = (uint32_t{data[10]} << 8) | data[11];
+    song->division = static_cast<uint16_t>((data[12] << 8) | data[13]);
+    if (song->division == 0) return false;  // such a song cannot be timed
+
+    // Header data longer than six bytes is skipped, as the header's own length says.
+    uint32_t headerLength = ReadBigEndian32(data + 4);
+    size_t pos = 8 + (headerLength > kHeaderDataSize ? headerLength : kHeaderDataSize);
+    if (pos > size) pos = size;
+
+    // Every track chunk in the file is read, also past the header's count, and chunks of
+    // other kinds are kept aside; a chunk that claims more bytes than the file holds is
+    // read as far as the file goes.
+    try {
+        song->tracks.reserve(declaredTracks);
+        while (size - pos >= kChunkHeaderSize) {
+            const uint8_t* header = data + pos;
+            uint32_t length = ReadBigEndian32(header + 4);
+            pos += kChunkHeaderSize;
+            size_t available = size - pos < length ? size - pos : length;
+            if (std::memcmp(header, "MTrk", 4) == 0) {
+                if (song->tracks.size() == kMaxTracks) break;
+                MidiTrack track{};
+                std::memcpy(track.chunkId, header, 4);
+                std::memcpy(&track.chunkLength, header + 4, 4);
+                track.dataLength = length;
+                song->tracks.push_back(track);
+                if (!ParseTrack(data + pos, available, &song->tracks.back())) return false;
+            } else {
+                ForeignChunk chunk;
+                chunk.beforeTrack = static_cast<uint32_t>(song->tracks.size());
+                std::memcpy(chunk.id, header, 4);
+                chunk.bytes.assign(data + pos, data + pos + available);
+                song->foreignChunks.push_back(std::move(chunk));
+            }
+            pos += available;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" MIDIEXPORT int32_t MIDIAPI MidiOpen(const char* fileName, int32_t deviceId,
+                                                MidiSong** result) {
+    if (fileName == nullptr || result == nullptr) return 0;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(fileName, &bytes)) return 0;
+    MidiSong* song = new (std::nothrow) MidiSong();
+    if (song == nullptr) return 0;
+    if (!ParseSong(bytes.data(), bytes.size(), song) ||
+        (deviceId != MIDI_DEVICE_NONE && !midi_out_open(deviceId, &song->midiOut))) {
+        FreeSong(song);
+        return 0;
+    }
+    song->deviceId = deviceId;
+    RebuildTempoIndex(*song);
+    ApplyNewSongDefaults(*song);
+    RegisterSong(song);
+    *result = song;
+    return 1;
+}

@@ -1,0 +1,220 @@
+// Writing a song as a Standard MIDI File (MidiEncode), and encoding single tracks.
+#include "song_model.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four 7-bit groups
+constexpr uint32_t kHeaderDataSize = 6;
+
+template <bool kWrite>
+inline void Put(uint8_t* out, size_t& n, uint8_t byte) {
+    if (kWrite) out[n] = byte;
+    ++n;
+}
+
+template <bool kWrite>
+inline void PutQuantity(uint8_t* out, size_t& n, uint32_t value) {
+    if (value < 0x80) {
+        Put<kWrite>(out, n, static_cast<uint8_t>(value));
+        return;
+    }
+    int groups = value < (1u << 14) ? 2 : value < (1u << 21) ? 3 : value < (1u << 28) ? 4 : 5;
+    for (int g = groups - 1; g > 0; --g) Put<kWrite>(out, n, static_cast<uint8_t>(0x80 | ((value >> (7 * g)) & 0x7F)));
+    Put<kWrite>(out, n, static_cast<uint8_t>(value & 0x7F));
+}
+
+template <bool kWrite>
+inline void PutBytes(uint8_t* out, size_t& n, const uint8_t* bytes, uint32_t count) {
+    if (kWrite && count > 0) std::memcpy(out + n, bytes, count);
+    n += count;
+}
+
+// One pass for both the size (kWrite false) and the bytes. Bare 0xFF events, which the
+// reader makes from stray data bytes and which carry nothing, are left out: written as
+// the byte 0xFF they would start a meta event for every reader. Inline events go out with
+// the data bytes their status defines, whatever their length field says, and running
+// status is used only between channel messages.
+template <bool kWrite>
+size_t EncodeEvents(const MidiTrack& track, uint8_t* out, bool* deltaOverflow) {
+    size_t n = 0;
+    uint32_t previousTick = 0;
+    uint8_t running = 0;
+    for (uint32_t i = 0; i < track.eventCount; ++i) {
+        const MidiEvent& e = track.events[i];
+        if (e.status == 0xFF) continue;
+        uint32_t delta = e.tick >= previousTick ? e.tick - previousTick : 0;
+        previousTick = e.tick;
+        if (delta > kMaxDelta) {
+            if (deltaOverflow != nullptr) *deltaOverflow = true;
+            delta = kMaxDelta;
+        }
+        PutQuantity<kWrite>(out, n, delta);
+        if (e.status < 0x80) {
+            uint32_t size = BlockSize(e);
+            Put<kWrite>(out, n, 0xFF);
+            Put<kWrite>(out, n, e.status);
+            PutQuantity<kWrite>(out, n, size);
+            PutBytes<kWrite>(out, n, e.data.block, size);
+            running = 0;
+        } else if (e.status <= 0xEF) {
+            if (e.status != running) Put<kWrite>(out, n, e.status);
+            running = e.status;
+            PutBytes<kWrite>(out, n, e.data.bytes, InlineDataCount(e.status));
+        } else if (IsBlockEvent(e.status)) {
+            Put<kWrite>(out, n, e.status);
+            PutBytes<kWrite>(out, n, e.data.block, BlockSize(e));
+            running = 0;
+        } else {
+            Put<kWrite>(out, n, e.status);
+            PutBytes<kWrite>(out, n, e.data.bytes, InlineDataCount(e.status));
+            running = 0;
+        }
+    }
+    return n;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t done = write(fd, p, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+void PutBigEndian32(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+}
+
+bool WriteChunk(int fd, const uint8_t id[4], const uint8_t* data, uint32_t size) {
+    uint8_t header[8];
+    std::memcpy(header, id, 4);
+    PutBigEndian32(header + 4, size);
+    return WriteAll(fd, header, sizeof header) && WriteAll(fd, data, size);
+}
+
+bool WriteSong(MidiSong& song, int fd) {
+    uint8_t header[14];
+    std::memcpy(header, song.headerId, 4);
+    // The header is always written with six bytes of data, so its length says 6.
+    PutBigEndian32(header + 4, kHeaderDataSize);
+    std::memcpy(header + 8, &song.format, 2);
+    header[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
+    header[11] = static_cast<uint8_t>(song.tracks.size());
+    header[12] = static_cast<uint8_t>(song.division >> 8);
+    header[13] = static_cast<uint8_t>(song.division);
+    if (!WriteAll(fd, header, sizeof header)) return false;
+
+    std::vector<uint8_t> buffer;
+    size_t foreign = 0;
+    for (size_t t = 0; t <= song.tracks.size(); ++t) {
+        while (foreign < song.foreignChunks.size() &&
+               (song.foreignChunks[foreign].beforeTrack <= t || t == song.tracks.size())) {
+            const ForeignChunk& chunk = song.foreignChunks[foreign++];
+            if (!WriteChunk(fd, chunk.id, chunk.bytes.data(), static_cast<uint32_t>(chunk.bytes.size())))
+                return false;
+        }
+        if (t == song.tracks.size()) break;
+        MidiTrack& track = song.tracks[t];
+        uint32_t size = EncodedTrackSize(track);
+        track.chunkLength = btldw(size);
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        EncodeTrack(track, buffer.data());
+        if (!WriteChunk(fd, track.chunkId, buffer.data(), size)) return false;
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside `target`, created exclusively so nothing else is ever overwritten.
+int CreateTemporary(const std::string& target, std::string* name) {
+    static unsigned counter = 0;
+    std::string dir = DirectoryOf(target);
+    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = dir + "/." + base + ".tonewerk-" + std::to_string(getpid()) + "-" +
+                std::to_string(__atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED));
+        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+uint32_t EncodedTrackSize(const MidiTrack& track, bool* deltaOverflow) {
+    return static_cast<uint32_t>(EncodeEvents<false>(track, nullptr, deltaOverflow));
+}
+
+void EncodeTrack(const MidiTrack& track, uint8_t* out) {
+    EncodeEvents<true>(track, out, nullptr);
+}
+
+// The song is written to a new file beside the target and then renamed over it, so a
+// failure at any point leaves the old file as it was. Without overwrite the new file is
+// linked in place only if the name is still free.
+extern "C" MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* handle, const char* fileName,
+                                                  int32_t overwrite) {
+    SongHandle song(handle);
+    if (!song || fileName == nullptr || fileName[0] == '\0') return 0;
+    bool deltaOverflow = false;
+    for (const MidiTrack& track : song->tracks) EncodedTrackSize(track, &deltaOverflow);
+    if (deltaOverflow) return 0;  // a file could not hold these times; refuse rather than shift them
+
+    std::string target = fileName;
+    struct stat existing;
+    bool exists = lstat(target.c_str(), &existing) == 0;
+    if (exists && !overwrite) return 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        // Saving through a link replaces the file it points at, not the link.
+        char resolved[PATH_MAX];
+        if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
+        exists = stat(target.c_str(), &existing) == 0;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) return 0;
+
+    std::string temporary;
+    int fd = CreateTemporary(target, &temporary);
+    if (fd < 0) return 0;
+    bool ok = WriteSong(*song, fd);
+    if (ok && exists) ok = fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) {
+        if (overwrite) {
+            ok = rename(temporary.c_str(), target.c_str()) == 0;
+        } else {
+            ok = link(temporary.c_str(), target.c_str()) == 0;
+            // Where the file system has no hard links, rename only into a free name.
+            if (!ok && errno != EEXIST && lstat(target.c_str(), &existing) != 0)
+                ok = rename(temporary.c_str(), target.c_str()) == 0;
+        }
+    }
+    unlink(temporary.c_str());
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,110 @@
+// Creating and closing songs, releasing what the engine hands out, byte order, tempo index.
+#include "song_model.h"
+
+#include "clock.h"
+#include "midi_out.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+void ApplyNewSongDefaults(MidiSong& song) {
+    song.tempo = MidiSong::kDefaultTempo;
+    song.positionTicks = 0;
+    song.positionTime = 0;
+    song.idleTime = 0;
+    song.tickTime = static_cast<double>(MidiSong::kDefaultTempo) / song.division;
+    song.lastCounter = 0;
+    song.loop = 0;
+    song.soloTrack = MidiSong::kNoSolo;
+    song.suspended = 0;
+    song.state = MIDI_STATE_STOPPED;
+    song.timerPeriod = MidiSong::kDefaultTimerPeriod;
+    song.notifyWindow = 0;
+    song.notifyMessage = 0;
+    song.notifyArmed = 1;
+    song.ready = 1;
+    song.counterFrequency = clock_frequency();
+}
+
+void FreeSong(MidiSong* song) {
+    for (MidiTrack& track : song->tracks) FreeEvents(track.events, track.eventCount);
+    delete song;
+}
+
+uint32_t SongEventTotal(const MidiSong& song) {
+    uint32_t total = 0;
+    for (const MidiTrack& track : song.tracks) total += track.eventCount;
+    return total;
+}
+
+void RebuildTempoIndex(MidiSong& song) {
+    song.tempoIndex.clear();
+    for (size_t t = 0; t < song.tracks.size(); ++t) {
+        const MidiTrack& track = song.tracks[t];
+        for (uint32_t i = 0; i < track.eventCount; ++i) {
+            if (track.events[i].status == kMetaTempo)
+                song.tempoIndex.push_back(MidiTempoEntry{static_cast<uint16_t>(t), i});
+        }
+    }
+    // At one tick the smaller event index comes first, even across tracks.
+    std::sort(song.tempoIndex.begin(), song.tempoIndex.end(),
+              [&song](const MidiTempoEntry& a, const MidiTempoEntry& b) {
+                  uint32_t ta = song.tracks[a.track].events[a.event].tick;
+                  uint32_t tb = song.tracks[b.track].events[b.event].tick;
+                  return ta != tb ? ta < tb : a.event < b.event;
+              });
+}
+
+extern "C" {
+
+MIDIEXPORT int32_t MIDIAPI MidiCreate(int32_t deviceId, uint32_t division, MidiSong** result) {
+    if (result == nullptr || (division & 0xFFFF) == 0) return 0;
+    MidiSong* song = new (std::nothrow) MidiSong();
+    if (song == nullptr) return 0;
+    if (deviceId != MIDI_DEVICE_NONE && !midi_out_open(deviceId, &song->midiOut)) {
+        delete song;
+        return 0;
+    }
+    std::memcpy(song->headerId, "MThd", 4);
+    song->headerLength = btldw(6);
+    song->format = static_cast<uint16_t>(btlw(1));
+    song->division = static_cast<uint16_t>(division);
+    song->deviceId = deviceId;
+    ApplyNewSongDefaults(*song);
+    RegisterSong(song);
+    *result = song;
+    return 1;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiClose(MidiSong* song) {
+    if (!UnregisterSong(song)) return 0;
+    song->state = MIDI_STATE_STOPPED;
+    song->notifyArmed = 0;
+    midi_out_close(song->midiOut);
+    FreeSong(song);
+    return 1;
+}
+
+MIDIEXPORT uint32_t MIDIAPI MidiCleanEvents(uint32_t count, MidiEvent* events) {
+    FreeEvents(events, count);
+    return count;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiFreeBuffer(void* block) {
+    if (block == nullptr) return 0;
+    ForgetBlock(block);
+    std::free(block);
+    return 1;
+}
+
+MIDIEXPORT uint32_t MIDIAPI btldw(uint32_t value) {
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}
+
+MIDIEXPORT uint32_t MIDIAPI btlw(uint32_t value) {
+    return ((value >> 8) & 0xFFu) | ((value & 0xFFu) << 8);
+}
+
+}  // extern "C"

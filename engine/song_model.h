@@ -1,0 +1,185 @@
+// The song record behind a MidiSong handle, and the helpers every engine file shares.
+#pragma once
+
+#include "tonewerk_engine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct MidiOut;
+struct PeriodicTimer;
+
+static_assert(sizeof(MidiEvent) == (sizeof(void*) == 8 ? 24 : 16), "event record layout");
+static_assert(offsetof(MidiEvent, tick) == 4 && offsetof(MidiEvent, status) == 8 &&
+                  offsetof(MidiEvent, length) == 9,
+              "event record layout");
+static_assert(offsetof(MidiEvent, data) == (sizeof(void*) == 8 ? 16 : 12), "event record layout");
+static_assert(sizeof(MidiFilterRecord) == 24, "filter record layout");
+
+struct MidiTrack {
+    uint8_t chunkId[4];    // as stored; "MTrk" for tracks the engine makes
+    uint32_t chunkLength;  // big-endian; set again whenever the track is encoded
+    uint32_t eventCount;
+    uint32_t dataLength;   // chunk length as read from the file, host order
+    MidiEvent* events;     // owned, calloc'd, in non-decreasing tick order
+    uint32_t playIndex;    // next event the player sends
+    int32_t muted;
+};
+
+// A chunk that is not a track ("MTrk"): kept byte for byte and written back before the
+// track that followed it in the file, so nothing a file holds is lost on saving.
+struct ForeignChunk {
+    uint32_t beforeTrack;
+    uint8_t id[4];
+    std::vector<uint8_t> bytes;
+};
+
+struct MidiSong {
+    // Header as stored in the file (big-endian fields kept as raw bytes).
+    uint8_t headerId[4];
+    uint32_t headerLength;  // big-endian
+    uint16_t format;        // big-endian
+    uint16_t division;      // host order, ticks per quarter note; never 0
+
+    std::vector<MidiTrack> tracks;        // at most 65535
+    std::vector<MidiTempoEntry> tempoIndex;
+    std::vector<ForeignChunk> foreignChunks;
+
+    int32_t deviceId = kNoDevice;
+    MidiOut* midiOut = nullptr;  // owned; closed by MidiClose
+
+    uint32_t tempo = kDefaultTempo;  // microseconds per quarter note
+    double positionTicks = 0;
+    double positionTime = 0;   // microseconds
+    double tickTime = 0;       // microseconds per tick
+    double idleTime = 0;       // microseconds left of the last step's period
+    int32_t loop = 0;
+    uint32_t soloTrack = kNoSolo;
+    uint64_t lastCounter = 0;  // counter reading of the previous step; 0 = none yet
+    uint64_t counterFrequency = 0;
+    int32_t suspended = 0;
+    uint32_t state = MIDI_STATE_STOPPED;
+    uint64_t timerPeriod = kDefaultTimerPeriod;  // microseconds
+    uint64_t notifyWindow = 0;
+    uint32_t notifyMessage = 0;
+    int32_t notifyArmed = 1;
+    int32_t ready = 1;
+
+    // Held by every exported call on this song and by each player step, so an edit and a
+    // step never overlap. Taken only while the handle registry lock is held (see song_handle).
+    std::mutex lock;
+
+    static constexpr int32_t kNoDevice = MIDI_DEVICE_NONE;
+    static constexpr uint32_t kDefaultTempo = 500000;
+    static constexpr uint32_t kNoSolo = 0xFFFFFFFFu;
+    static constexpr uint64_t kDefaultTimerPeriod = 1000;
+};
+
+constexpr uint8_t kMetaEndOfTrack = MIDI_META_END_OF_TRACK;
+constexpr uint8_t kMetaTempo = MIDI_META_TEMPO;
+constexpr uint8_t kStatusSysEx = 0xF0;
+constexpr uint8_t kStatusSysExEscape = 0xF7;
+constexpr uint32_t kMaxTracks = 65535;
+constexpr uint64_t kFailure = MIDI_FAILURE;
+
+struct KindFlag {
+    uint64_t flag;
+    uint8_t code;
+};
+
+// Each event kind's flag and the status code (meta type or status byte) it stands for.
+inline constexpr KindFlag kKindFlags[] = {
+    {MIDI_FLAG_SEQUENCE_NUMBER, 0x00}, {MIDI_FLAG_TEXT, 0x01},
+    {MIDI_FLAG_COPYRIGHT, 0x02},       {MIDI_FLAG_TRACK_NAME, 0x03},
+    {MIDI_FLAG_INSTRUMENT_NAME, 0x04}, {MIDI_FLAG_LYRIC, 0x05},
+    {MIDI_FLAG_MARKER, 0x06},          {MIDI_FLAG_CUE_POINT, 0x07},
+    {MIDI_FLAG_CHANNEL_PREFIX, 0x20},  {MIDI_FLAG_END_OF_TRACK, 0x2F},
+    {MIDI_FLAG_TEMPO, 0x51},           {MIDI_FLAG_SMPTE_OFFSET, 0x54},
+    {MIDI_FLAG_TIME_SIGNATURE, 0x58},  {MIDI_FLAG_KEY_SIGNATURE, 0x59},
+    {MIDI_FLAG_SEQUENCER_SPECIFIC, 0x7F}, {MIDI_FLAG_SYSTEM_EXCLUSIVE, 0xF0},
+    {MIDI_FLAG_NOTE_OFF, 0x80},        {MIDI_FLAG_NOTE_ON, 0x90},
+    {MIDI_FLAG_KEY_PRESSURE, 0xA0},    {MIDI_FLAG_CONTROL_CHANGE, 0xB0},
+    {MIDI_FLAG_PROGRAM_CHANGE, 0xC0},  {MIDI_FLAG_CHANNEL_PRESSURE, 0xD0},
+    {MIDI_FLAG_PITCH_BEND, 0xE0},      {MIDI_FLAG_TIME_CODE, 0xF1},
+    {MIDI_FLAG_SONG_POSITION, 0xF2},   {MIDI_FLAG_SONG_SELECT, 0xF3},
+    {MIDI_FLAG_TUNE_REQUEST, 0xF6},    {MIDI_FLAG_ACTIVE_SENSING, 0xFE},
+};
+
+// Meta events and the two system-exclusive forms keep their bytes in an owned block.
+inline bool IsBlockEvent(uint8_t status) {
+    return status < 0x80 || status == kStatusSysEx || status == kStatusSysExEscape;
+}
+
+// Data bytes that follow an inline status in a file.
+inline uint32_t InlineDataCount(uint8_t status) {
+    if (status >= 0x80 && status <= 0xEF) return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+    if (status == 0xF1 || status == 0xF3) return 1;
+    if (status == 0xF2) return 2;
+    return 0;
+}
+
+// Blocks: calloc'd, with the size of every block over 255 bytes kept in a registry so that
+// it survives copies handed to callers and handed back (the event's length field says 255).
+uint8_t* AllocBlock(uint32_t size);
+void FreeEventBlock(MidiEvent& event);
+uint32_t BlockSize(const MidiEvent& event);
+void ForgetBlock(const void* block);
+// Gives `event` (a block event) a fresh copy of `source`'s block; false when out of memory.
+bool CopyBlock(MidiEvent& event, const MidiEvent& source);
+void SetBlock(MidiEvent& event, uint8_t* block, uint32_t size);
+
+// Releases an event array and every block it owns.
+void FreeEvents(MidiEvent* events, uint32_t count);
+
+// Handle registry: a song is live from creation until MidiClose. SongHandle locks a live
+// song for one exported call; for any other pointer it holds nothing and converts to false.
+void RegisterSong(MidiSong* song);
+class SongHandle {
+public:
+    explicit SongHandle(MidiSong* song);
+    ~SongHandle();
+    SongHandle(const SongHandle&) = delete;
+    SongHandle& operator=(const SongHandle&) = delete;
+    explicit operator bool() const { return song_ != nullptr; }
+    MidiSong* operator->() const { return song_; }
+    MidiSong& operator*() const { return *song_; }
+
+private:
+    MidiSong* song_;
+};
+// Removes a song from the registry, waiting for any call that holds it; false when the
+// handle is not live. Afterwards no exported call can reach the song.
+bool UnregisterSong(MidiSong* song);
+
+// Song-wide helpers used by several files.
+uint32_t SongEventTotal(const MidiSong& song);
+void RebuildTempoIndex(MidiSong& song);
+// The tempo a tempo event sets; false for one that cannot set a tempo (fewer than three
+// data bytes, or a zero tempo), which the engine then passes over.
+bool TempoEventValue(const MidiEvent& event, uint32_t* tempo);
+double TicksToMicros(const MidiSong& song, double ticks);
+double MicrosToTicks(const MidiSong& song, double micros);
+// Float to unsigned 64-bit, truncating toward zero; NaN and negatives give 0, huge values saturate.
+uint64_t TruncateToU64(double value);
+// The status code an event-kind flag stands for, or kFailure.
+uint64_t FlagToStatusCode(uint64_t flag);
+void ApplyNewSongDefaults(MidiSong& song);
+void FreeSong(MidiSong* song);
+
+// Output control, on a locked song.
+void SendShort(MidiSong& song, uint32_t message);
+void SilenceAll(MidiSong& song);
+void ChaseTrack(MidiSong& song, uint16_t track);
+// All Sound Off on the channels where `track` has (wantNotes=true) or lacks (false) a note-on.
+void SilenceTrackChannels(MidiSong& song, uint32_t track, bool channelsWithNotes);
+
+// Event ranges shared by the range functions; false when the range does not resolve.
+bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t unit,
+                  uint32_t* first, uint32_t* count);
+
+// Track encoding: the size of a track's data, and the data itself into `out` (exactly that
+// many bytes). `deltaOverflow` is set when a delta time does not fit the file's 28 bits.
+uint32_t EncodedTrackSize(const MidiTrack& track, bool* deltaOverflow = nullptr);
+void EncodeTrack(const MidiTrack& track, uint8_t* out);

@@ -1,0 +1,206 @@
+/* tonewerk song engine: the C interface that the editor and other programs use.
+ *
+ * A song is reached only through a MidiSong handle. Every function first checks that the
+ * handle is one the engine created and has not closed; any other value gets the function's
+ * failure value and nothing is touched. Arrays and blocks the engine hands out are fresh
+ * heap copies: release event arrays with MidiCleanEvents and every other block with
+ * MidiFreeBuffer (never with free(), or the true size of long blocks is forgotten). */
+#ifndef TONEWERK_ENGINE_H
+#define TONEWERK_ENGINE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+#define MIDIAPI __stdcall
+#else
+#define MIDIAPI
+#endif
+
+#if defined(_WIN32)
+#define MIDIEXPORT
+#else
+#define MIDIEXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The song record is the engine's own; callers hold only the handle. */
+typedef struct MidiSong MidiSong;
+
+/* Inline events keep up to four data bytes in `bytes`; block events (meta events, status
+ * below 0x80, and the system-exclusive statuses 0xF0 and 0xF7) point at an owned block of
+ * `length` bytes, or hold a null block when `length` is 0. A block longer than 255 bytes
+ * shows `length` 255; event property 405 reports its true size. */
+typedef union MidiEventData {
+    uint8_t bytes[4];
+    uint8_t* block;
+} MidiEventData;
+
+typedef struct MidiEvent {
+    uint16_t mark;      /* the caller's own word; the editor's selected flag */
+    uint16_t reserved0;
+    uint32_t tick;      /* absolute ticks from the start of the track */
+    uint8_t status;     /* meta type below 0x80, else the status byte */
+    uint8_t length;     /* data bytes, 0 to 255 */
+    uint16_t reserved1;
+    MidiEventData data;
+} MidiEvent;
+
+typedef struct MidiTempoEntry {
+    uint16_t track;
+    uint32_t event;
+} MidiTempoEntry;
+
+typedef struct MidiFilterRecord {
+    uint64_t kind;  /* event-kind flag, MIDI_FILTER_NOTE_SPAN, MIDI_FILTER_OTHER or MIDI_FLAG_TEMPO */
+    int64_t first;  /* index of the record's first event */
+    int64_t last;   /* index of its last event; equal to first for a single event */
+} MidiFilterRecord;
+
+/* The failure value of MidiQuery and the six property functions. */
+#define MIDI_FAILURE 4294967295ULL
+
+/* Output device ids for MidiOpen and MidiCreate. */
+#define MIDI_DEVICE_DEFAULT (-1)
+#define MIDI_DEVICE_NONE (-2)
+
+/* Units of MidiQuery and of the event-range functions. */
+#define MIDI_UNIT_TICKS 101
+#define MIDI_UNIT_MICROSECONDS 102
+#define MIDI_UNIT_STATUS 103
+#define MIDI_UNIT_INDEX 104
+#define MIDI_UNIT_FLAG 105
+
+/* Player states, as song property 321 reports them. */
+#define MIDI_STATE_SUSPENDED 201
+#define MIDI_STATE_STOPPED 202
+#define MIDI_STATE_PAUSED 203
+#define MIDI_STATE_PLAYING 204
+
+/* Song properties (MidiGet, MidiSet). */
+#define MIDI_SONG_DIVISION 300
+#define MIDI_SONG_SOLO_TRACK 301
+#define MIDI_SONG_TICK_TIME 302
+#define MIDI_SONG_IDLE_TIME 303
+#define MIDI_SONG_ENCODED_SIZE 305
+#define MIDI_SONG_END_TICK 306
+#define MIDI_SONG_LENGTH 307
+#define MIDI_SONG_EVENT_COUNT 308
+#define MIDI_SONG_TRACK_COUNT 309
+#define MIDI_SONG_POSITION_TIME 310
+#define MIDI_SONG_POSITION_TICKS 311
+#define MIDI_SONG_TEMPO 312
+#define MIDI_SONG_NOTIFY_WINDOW 313
+#define MIDI_SONG_NOTIFY_MESSAGE 314
+#define MIDI_SONG_NOTIFY_ARMED 315
+#define MIDI_SONG_DEVICE_ID 316
+#define MIDI_SONG_OUTPUT 317
+#define MIDI_SONG_HEADER 318
+#define MIDI_SONG_LOOP 319
+#define MIDI_SONG_TIMER_PERIOD 320
+#define MIDI_SONG_STATE 321
+#define MIDI_SONG_READY 322
+
+/* Track properties (MidiTrackGet, MidiTrackSet). */
+#define MIDI_TRACK_PLAY_INDEX 300
+#define MIDI_TRACK_ENCODED_DATA 301
+#define MIDI_TRACK_CHUNK_HEADER 302
+#define MIDI_TRACK_MUTED 303
+#define MIDI_TRACK_POSITION 304
+#define MIDI_TRACK_ENCODED_SIZE 305
+#define MIDI_TRACK_END_TICK 306
+#define MIDI_TRACK_END_TIME 307
+#define MIDI_TRACK_EVENT_COUNT 308
+
+/* Event properties (MidiEventGet, MidiEventSet). */
+#define MIDI_EVENT_INDEX 400
+#define MIDI_EVENT_TIME 401
+#define MIDI_EVENT_TICK 402
+#define MIDI_EVENT_STATUS 403
+#define MIDI_EVENT_DATA 404
+#define MIDI_EVENT_LENGTH 405
+#define MIDI_EVENT_MARK 406
+
+/* Event-kind flags: one bit per kind of event (MidiQuery 105 -> 103, MidiFilterTrackEvents). */
+#define MIDI_FLAG_SEQUENCE_NUMBER 0x1ULL
+#define MIDI_FLAG_TEXT 0x2ULL
+#define MIDI_FLAG_COPYRIGHT 0x4ULL
+#define MIDI_FLAG_TRACK_NAME 0x8ULL
+#define MIDI_FLAG_INSTRUMENT_NAME 0x10ULL
+#define MIDI_FLAG_LYRIC 0x20ULL
+#define MIDI_FLAG_MARKER 0x40ULL
+#define MIDI_FLAG_CUE_POINT 0x80ULL
+#define MIDI_FLAG_CHANNEL_PREFIX 0x100ULL
+#define MIDI_FLAG_END_OF_TRACK 0x200ULL
+#define MIDI_FLAG_TEMPO 0x400ULL
+#define MIDI_FLAG_SMPTE_OFFSET 0x800ULL
+#define MIDI_FLAG_TIME_SIGNATURE 0x1000ULL
+#define MIDI_FLAG_KEY_SIGNATURE 0x2000ULL
+#define MIDI_FLAG_SEQUENCER_SPECIFIC 0x4000ULL
+#define MIDI_FLAG_SYSTEM_EXCLUSIVE 0x8000ULL
+#define MIDI_FLAG_NOTE_OFF 0x10000ULL
+#define MIDI_FLAG_NOTE_ON 0x20000ULL
+#define MIDI_FLAG_KEY_PRESSURE 0x40000ULL
+#define MIDI_FLAG_CONTROL_CHANGE 0x80000ULL
+#define MIDI_FLAG_PROGRAM_CHANGE 0x100000ULL
+#define MIDI_FLAG_CHANNEL_PRESSURE 0x200000ULL
+#define MIDI_FLAG_PITCH_BEND 0x400000ULL
+#define MIDI_FLAG_TIME_CODE 0x800000ULL
+#define MIDI_FLAG_SONG_POSITION 0x1000000ULL
+#define MIDI_FLAG_SONG_SELECT 0x2000000ULL
+#define MIDI_FLAG_TUNE_REQUEST 0x4000000ULL
+#define MIDI_FLAG_ACTIVE_SENSING 0x8000000ULL
+/* Filter-only flags. */
+#define MIDI_FILTER_NOTE_SPAN 0x10000000ULL  /* notes as note-on .. note-off spans */
+#define MIDI_FILTER_OTHER 0x20000000ULL      /* every status without a flag of its own */
+#define MIDI_FILTER_ALL_LISTED 0x40000000ULL /* every flagged kind but tempo, singly */
+
+/* Meta types the engine itself knows. */
+#define MIDI_META_END_OF_TRACK 0x2F
+#define MIDI_META_TEMPO 0x51
+
+MIDIEXPORT int32_t MIDIAPI MidiOpen(const char* fileName, int32_t deviceId, MidiSong** result);
+MIDIEXPORT int32_t MIDIAPI MidiCreate(int32_t deviceId, uint32_t division, MidiSong** result);
+MIDIEXPORT int32_t MIDIAPI MidiClose(MidiSong* song);
+MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* song, const char* fileName, int32_t overwrite);
+MIDIEXPORT uint32_t MIDIAPI MidiCleanEvents(uint32_t count, MidiEvent* events);
+MIDIEXPORT int32_t MIDIAPI MidiFreeBuffer(void* block);
+
+MIDIEXPORT int32_t MIDIAPI MidiSuspend(MidiSong* song, int32_t clockFlag);
+MIDIEXPORT int32_t MIDIAPI MidiResume(MidiSong* song, int32_t chaseFlag);
+MIDIEXPORT int32_t MIDIAPI MidiSilence(MidiSong* song);
+
+MIDIEXPORT int32_t MIDIAPI MidiInsertTrack(MidiSong* song, uint32_t position);
+MIDIEXPORT int32_t MIDIAPI MidiRemoveTrack(MidiSong* song, uint32_t track);
+MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* song, uint32_t track, uint32_t count,
+                                                  const MidiEvent* events);
+MIDIEXPORT uint32_t MIDIAPI MidiRemoveTrackEvents(MidiSong* song, uint32_t track, uint64_t from,
+                                                  uint64_t to, uint32_t unit);
+MIDIEXPORT uint32_t MIDIAPI MidiGetTrackEvents(MidiSong* song, uint32_t track, uint64_t from,
+                                               uint64_t to, uint32_t unit, MidiEvent** result);
+MIDIEXPORT uint32_t MIDIAPI MidiFilterTrackEvents(MidiSong* song, uint32_t track, uint64_t from,
+                                                  uint64_t to, uint32_t unit, uint64_t flags,
+                                                  MidiFilterRecord** result);
+
+MIDIEXPORT uint64_t MIDIAPI MidiQuery(MidiSong* song, uint32_t track, uint32_t resultUnit,
+                                      uint32_t givenUnit, uint64_t value);
+MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* song, uint32_t code);
+MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* song, uint32_t code, uint64_t value);
+MIDIEXPORT uint64_t MIDIAPI MidiTrackGet(MidiSong* song, uint32_t track, uint32_t code);
+MIDIEXPORT uint64_t MIDIAPI MidiTrackSet(MidiSong* song, uint32_t track, uint32_t code,
+                                         uint64_t value);
+MIDIEXPORT uint64_t MIDIAPI MidiEventGet(MidiSong* song, uint32_t track, uint32_t index,
+                                         uint32_t code);
+MIDIEXPORT uint64_t MIDIAPI MidiEventSet(MidiSong* song, uint32_t track, uint32_t index,
+                                         uint32_t code, uint64_t value);
+
+MIDIEXPORT uint32_t MIDIAPI btldw(uint32_t value);
+MIDIEXPORT uint32_t MIDIAPI btlw(uint32_t value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

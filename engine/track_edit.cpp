@@ -1,0 +1,211 @@
+// Adding and removing tracks, and moving events between a track and the caller.
+#include "song_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint64_t kTickLimit = 0x100000000ULL;
+
+MidiEvent EndOfTrack(uint32_t tick) {
+    MidiEvent event{};
+    event.tick = tick;
+    event.status = kMetaEndOfTrack;
+    return event;
+}
+
+bool IsEndOfTrack(const MidiEvent& event) { return event.status == kMetaEndOfTrack; }
+
+// The order of a track's events: by tick; at one tick everything that is not a note-off or
+// note-on comes first, each group by status; then notes by key and velocity. Block events
+// that tie keep the order they came in (the sort is stable), so texts at one tick stay in order.
+bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    if (a.status != b.status) {
+        bool aNote = (a.status & 0xE0) == 0x80;
+        bool bNote = (b.status & 0xE0) == 0x80;
+        if (aNote != bNote) return bNote;
+        return a.status < b.status;
+    }
+    if (IsBlockEvent(a.status)) return false;
+    if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];
+    return a.data.bytes[1] < b.data.bytes[1];
+}
+
+MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
+    if (count == 0) {
+        std::free(events);
+        return nullptr;
+    }
+    void* smaller = std::realloc(events, size_t{count} * sizeof(MidiEvent));
+    return smaller != nullptr ? static_cast<MidiEvent*>(smaller) : events;
+}
+
+void AfterTrackChange(MidiSong& song, uint16_t track) {
+    RebuildTempoIndex(song);
+    if (!song.suspended) ChaseTrack(song, track);
+}
+
+}  // namespace
+
+bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t unit,
+                  uint32_t* first, uint32_t* count) {
+    if (from > to) return false;
+    const MidiEvent* begin = track.events;
+    const MidiEvent* end = track.events + track.eventCount;
+    uint64_t low, high;  // first index, one past the last index
+    if (unit == MIDI_UNIT_TICKS) {
+        if (from >= kTickLimit) return false;
+        low = std::lower_bound(begin, end, from, [](const MidiEvent& e, uint64_t t) { return e.tick < t; }) - begin;
+        high = to >= kTickLimit ? track.eventCount
+                                : std::upper_bound(begin, end, to, [](uint64_t t, const MidiEvent& e) { return t < e.tick; }) - begin;
+        if (low == track.eventCount || high == 0) return false;
+    } else if (unit == MIDI_UNIT_INDEX) {
+        if (to >= track.eventCount) return false;
+        low = from;
+        high = to + 1;
+    } else {
+        return false;
+    }
+    *first = static_cast<uint32_t>(low);
+    *count = static_cast<uint32_t>(high - low);
+    return true;
+}
+
+extern "C" {
+
+MIDIEXPORT int32_t MIDIAPI MidiInsertTrack(MidiSong* handle, uint32_t position) {
+    SongHandle song(handle);
+    position &= 0xFFFF;
+    if (!song || position > song->tracks.size() || song->tracks.size() >= kMaxTracks) return 0;
+    auto* events = static_cast<MidiEvent*>(std::calloc(1, sizeof(MidiEvent)));
+    if (events == nullptr) return 0;
+    events[0] = EndOfTrack(0);
+    MidiTrack track{};
+    std::memcpy(track.chunkId, "MTrk", 4);
+    track.chunkLength = btldw(4);
+    track.dataLength = 4;
+    track.events = events;
+    track.eventCount = 1;
+    try {
+        song->tracks.insert(song->tracks.begin() + position, track);
+        for (ForeignChunk& chunk : song->foreignChunks)
+            if (chunk.beforeTrack > position) ++chunk.beforeTrack;
+    } catch (const std::bad_alloc&) {
+        std::free(events);
+        return 0;
+    }
+    RebuildTempoIndex(*song);
+    return 1;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiRemoveTrack(MidiSong* handle, uint32_t track) {
+    SongHandle song(handle);
+    track &= 0xFFFF;
+    if (!song || track >= song->tracks.size()) return 0;
+    FreeEvents(song->tracks[track].events, song->tracks[track].eventCount);
+    song->tracks.erase(song->tracks.begin() + track);
+    for (ForeignChunk& chunk : song->foreignChunks)
+        if (chunk.beforeTrack > track) --chunk.beforeTrack;
+    RebuildTempoIndex(*song);
+    return 1;
+}
+
+MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t trackNumber,
+                                                  uint32_t count, const MidiEvent* events) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    if (!song || t >= song->tracks.size() || (count > 0 && events == nullptr)) return 0;
+    MidiTrack& track = song->tracks[t];
+    size_t capacity = size_t{track.eventCount} + count + 1;
+    if (capacity > UINT32_MAX) return 0;
+    auto* merged = static_cast<MidiEvent*>(std::calloc(capacity, sizeof(MidiEvent)));
+    if (merged == nullptr) return 0;
+
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < track.eventCount; ++i)
+        if (!IsEndOfTrack(track.events[i])) merged[n++] = track.events[i];
+    uint32_t kept = n;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (IsEndOfTrack(events[i])) continue;
+        MidiEvent copy = events[i];
+        if (IsBlockEvent(copy.status) && !CopyBlock(copy, events[i])) {
+            for (uint32_t k = kept; k < n; ++k) FreeEventBlock(merged[k]);
+            std::free(merged);
+            return 0;
+        }
+        merged[n++] = copy;
+    }
+    std::stable_sort(merged, merged + n, EventBefore);
+    merged[n] = EndOfTrack(n > 0 ? merged[n - 1].tick : 0);
+    ++n;
+
+    // The old events' blocks now belong to the merged array; only dropped end events go.
+    for (uint32_t i = 0; i < track.eventCount; ++i)
+        if (IsEndOfTrack(track.events[i])) FreeEventBlock(track.events[i]);
+    std::free(track.events);
+    track.events = Shrink(merged, n);
+    track.eventCount = n;
+    AfterTrackChange(*song, t);
+    return n;
+}
+
+MIDIEXPORT uint32_t MIDIAPI MidiRemoveTrackEvents(MidiSong* handle, uint32_t trackNumber,
+                                                  uint64_t from, uint64_t to, uint32_t unit) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    uint32_t first, count;
+    if (!song || t >= song->tracks.size() || !ResolveRange(song->tracks[t], from, to, unit, &first, &count))
+        return 0;
+    MidiTrack& track = song->tracks[t];
+    uint32_t after = first + count;
+    bool removedEnd = count > 0 && IsEndOfTrack(track.events[after - 1]);
+    uint32_t kept = track.eventCount - count;
+    auto* events = static_cast<MidiEvent*>(std::calloc(size_t{kept} + 1, sizeof(MidiEvent)));
+    if (events == nullptr) return 0;
+    std::copy(track.events, track.events + first, events);
+    std::copy(track.events + after, track.events + track.eventCount, events + first);
+    if (removedEnd) {
+        events[kept] = EndOfTrack(kept > 0 ? events[kept - 1].tick : 0);
+        ++kept;
+    }
+    for (uint32_t i = first; i < after; ++i) FreeEventBlock(track.events[i]);
+    std::free(track.events);
+    // The end of the track follows its last real event. A track read without an end
+    // event keeps its last event where it is.
+    if (kept >= 2 && IsEndOfTrack(events[kept - 1])) events[kept - 1].tick = events[kept - 2].tick;
+    if (kept == 1 && IsEndOfTrack(events[0])) events[0].tick = 0;
+    track.events = Shrink(events, kept);
+    track.eventCount = kept;
+    AfterTrackChange(*song, t);
+    return kept;
+}
+
+MIDIEXPORT uint32_t MIDIAPI MidiGetTrackEvents(MidiSong* handle, uint32_t trackNumber,
+                                               uint64_t from, uint64_t to, uint32_t unit,
+                                               MidiEvent** result) {
+    SongHandle song(handle);
+    uint16_t t = static_cast<uint16_t>(trackNumber);
+    uint32_t first, count;
+    if (!song || t >= song->tracks.size() || !ResolveRange(song->tracks[t], from, to, unit, &first, &count))
+        return 0;
+    if (result == nullptr) return count;
+    // An empty range still hands out an array, which the caller releases as usual.
+    auto* copy = static_cast<MidiEvent*>(std::calloc(count == 0 ? 1 : count, sizeof(MidiEvent)));
+    if (copy == nullptr) return 0;
+    const MidiEvent* source = song->tracks[t].events + first;
+    for (uint32_t i = 0; i < count; ++i) {
+        copy[i] = source[i];
+        if (IsBlockEvent(copy[i].status) && !CopyBlock(copy[i], source[i])) {
+            FreeEvents(copy, i);
+            return 0;
+        }
+    }
+    *result = copy;
+    return count;
+}
+
+}  // extern "C"

@@ -1,0 +1,146 @@
+#include "engine_support.h"
+
+#include "midi_out.h"
+
+namespace {
+
+Song TwoTrackSong() {
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    MidiInsertTrack(song.get(), 1);
+    Insert(song.get(), 0, {Tempo(0, 1000000), Msg(96, 0x90, 60, 100), Msg(192, 0x80, 60, 0)});
+    Insert(song.get(), 1, {Msg1(0, 0xC3, 5), Msg(48, 0x93, 40, 90), Tempo(384, 250000)});
+    return song;
+}
+
+TEST(SongProperties, ReadOnlyValues) {
+    Song song = TwoTrackSong();
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_EVENT_COUNT), 8u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TRACK_COUNT), 2u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_END_TICK), 384u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_LENGTH), 4000000u);
+    EXPECT_EQ(MidiGet(song.get(), 304), MIDI_FAILURE);
+    EXPECT_EQ(MidiGet(song.get(), 299), MIDI_FAILURE);
+    for (uint32_t code : {302u, 303u, 304u, 305u, 306u, 307u, 308u, 309u, 316u, 318u, 321u, 322u, 999u})
+        EXPECT_EQ(MidiSet(song.get(), code, 1), MIDI_FAILURE) << code;
+}
+
+TEST(SongProperties, Setters) {
+    Song song = TwoTrackSong();
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_DIVISION, 0x10000), MIDI_FAILURE);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_DIVISION, 480), 96u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TICK_TIME), 5208u);  // not recomputed
+    Bytes file = EncodeBytes(song.get());
+    EXPECT_EQ(file[12] * 256 + file[13], 480);
+
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 2), MIDI_FAILURE);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, ~0ull), MIDI_FAILURE);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 1), 4294967295u);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 4294967295u), 1u);
+
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_TIMER_PERIOD, 999), MIDI_FAILURE);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TIMER_PERIOD), 1000u);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_TIMER_PERIOD, 1000), 1000u);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_TIMER_PERIOD, 1ull << 40), 1000u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TIMER_PERIOD), 1ull << 40);
+
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_TEMPO, 0), MIDI_FAILURE);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_TEMPO, 960000), 500000u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TICK_TIME), 2000u);
+
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_LOOP, -1), 0u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_LOOP), ~0ull);  // signed words read sign-extended
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_NOTIFY_ARMED, 0), 1u);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_NOTIFY_MESSAGE, 0x8001), 0u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_NOTIFY_MESSAGE), 0x8001u);
+}
+
+TEST(SongProperties, StateReadsSuspendedWhileSuspended) {
+    Song song = NewSong();
+    MidiSuspend(song.get(), 1);
+    MidiSuspend(song.get(), 1);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_STATE), unsigned{MIDI_STATE_SUSPENDED});
+    MidiResume(song.get(), 0);  // one resume undoes any number of suspends
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_STATE), unsigned{MIDI_STATE_STOPPED});
+}
+
+TEST(SongProperties, SeekingMovesPositionTempoAndPlayIndices) {
+    Song song = TwoTrackSong();
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_POSITION_TICKS, 96), 0u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_POSITION_TIME), 1000000u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TEMPO), 1000000u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_PLAY_INDEX), 1u);  // the note at 96 is still due
+    EXPECT_EQ(MidiTrackGet(song.get(), 1, MIDI_TRACK_PLAY_INDEX), 2u);
+    MidiSet(song.get(), MIDI_SONG_POSITION_TICKS, 400);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TEMPO), 250000u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 1, MIDI_TRACK_PLAY_INDEX), 4u);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_POSITION_TIME, 2000000), 4041666u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_POSITION_TICKS), 192u);
+}
+
+TEST(SongProperties, SeekingBackWithoutATempoAtZeroKeepsTheLaterTempo) {
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    Insert(song.get(), 0, {Tempo(96, 300000)});
+    MidiSet(song.get(), MIDI_SONG_POSITION_TICKS, 200);
+    MidiSet(song.get(), MIDI_SONG_POSITION_TICKS, 0);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TEMPO), 300000u);
+}
+
+TEST(SongProperties, OutputHandleMustBeOpen) {
+    Song song = NewSong();
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_OUTPUT), 0u);
+    MidiOut* capture = midi_out_open_capture();
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture)), 1u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_OUTPUT), reinterpret_cast<uintptr_t>(capture));
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture)), 1u);
+    EXPECT_TRUE(midi_out_is_open(capture));  // setting the same handle again keeps it open
+    int notAnOutput = 0;
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(&notAnOutput)), MIDI_FAILURE);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_OUTPUT, 0), 1u);
+    EXPECT_FALSE(midi_out_is_open(capture));  // the song closed the output it owned
+}
+
+TEST(TrackProperties, ValuesAndSwap) {
+    Song song = TwoTrackSong();
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_EVENT_COUNT), 4u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_TICK), 192u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_TIME), 2000000u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 2, MIDI_TRACK_EVENT_COUNT), MIDI_FAILURE);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_POSITION), MIDI_FAILURE);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_PLAY_INDEX, 3), 0u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_PLAY_INDEX), 3u);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_EVENT_COUNT, 3), MIDI_FAILURE);
+
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_POSITION, 2), MIDI_FAILURE);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_POSITION, 0), 0u);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_POSITION, 1), 0u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_TICK), 384u);
+    // The tempo index follows the swap: the same tempo map as before.
+    EXPECT_EQ(MidiQuery(song.get(), 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, 480), 4250000u);
+}
+
+TEST(EventProperties, ValuesAndMark) {
+    Song song = TwoTrackSong();
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_INDEX), 1u);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_TICK), 96u);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_TIME), 1000000u);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_STATUS), 0x90u);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_LENGTH), 2u);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 4, MIDI_EVENT_TICK), MIDI_FAILURE);
+    struct {
+        uint32_t index;
+        Bytes data;
+    } blocks[] = {{1, Bytes{60, 100}}, {0, Bytes{0x0F, 0x42, 0x40}}};
+    for (const auto& b : blocks) {
+        auto* data = reinterpret_cast<uint8_t*>(MidiEventGet(song.get(), 0, b.index, MIDI_EVENT_DATA));
+        EXPECT_EQ(Bytes(data, data + b.data.size()), b.data);
+        MidiFreeBuffer(data);
+    }
+    EXPECT_EQ(MidiEventSet(song.get(), 0, 1, MIDI_EVENT_MARK, 0x10001), 0u);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_MARK), 1u);
+    EXPECT_EQ(MidiEventSet(song.get(), 0, 1, MIDI_EVENT_TICK, 5), MIDI_FAILURE);
+    EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_TICK), 96u);
+}
+
+}  // namespace

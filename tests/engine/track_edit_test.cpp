@@ -1,0 +1,199 @@
+#include "engine_support.h"
+
+namespace {
+
+Song SongWithTrack(const std::vector<Ev>& events) {
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    Insert(song.get(), 0, events);
+    return song;
+}
+
+TEST(Tracks, InsertAndRemoveByPosition) {
+    Song song = NewSong(96);
+    EXPECT_EQ(MidiInsertTrack(song.get(), 1), 0);
+    ASSERT_EQ(MidiInsertTrack(song.get(), 0), 1);
+    Insert(song.get(), 0, {Msg1(5, 0xC0, 1)});
+    ASSERT_EQ(MidiInsertTrack(song.get(), 1), 1);  // appends
+    ASSERT_EQ(MidiInsertTrack(song.get(), 0), 1);  // in front: the others move up
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TRACK_COUNT), 3u);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{EndOfTrack(0)}));
+    EXPECT_EQ(Events(song.get(), 1), (std::vector<Ev>{Msg1(5, 0xC0, 1), EndOfTrack(5)}));
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_EVENT_COUNT), 4u);
+    EXPECT_EQ(MidiRemoveTrack(song.get(), 3), 0);
+    ASSERT_EQ(MidiRemoveTrack(song.get(), 0), 1);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg1(5, 0xC0, 1), EndOfTrack(5)}));
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_EVENT_COUNT), 3u);
+}
+
+TEST(Tracks, RemovingTheSoloTrackLeavesTheNumber) {
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    MidiInsertTrack(song.get(), 0);
+    MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 1);
+    MidiRemoveTrack(song.get(), 0);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_SOLO_TRACK), 1u);
+}
+
+TEST(InsertEvents, SortsByTickThenKindThenKey) {
+    Song song = SongWithTrack({
+        Msg(100, 0x90, 60, 100),
+        Msg(100, 0x81, 62, 0),
+        Msg1(100, 0xC0, 3),
+        Meta(100, 0x01, Bytes{'x'}),
+        Msg(100, 0x90, 55, 100),
+        Msg(100, 0x80, 70, 0),
+        Msg(50, 0x92, 1, 1),
+    });
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{
+                                          Msg(50, 0x92, 1, 1),
+                                          Meta(100, 0x01, Bytes{'x'}),
+                                          Msg1(100, 0xC0, 3),
+                                          Msg(100, 0x80, 70, 0),
+                                          Msg(100, 0x81, 62, 0),
+                                          Msg(100, 0x90, 55, 100),
+                                          Msg(100, 0x90, 60, 100),
+                                          EndOfTrack(100),
+                                      }));
+}
+
+TEST(InsertEvents, TextsAtOneTickKeepTheirOrder) {
+    Song song = SongWithTrack({Meta(0, 0x05, Bytes{'b'}), Meta(0, 0x05, Bytes{'a'}), Meta(0, 0x05, Bytes{'c'})});
+    std::vector<Ev> events = Events(song.get(), 0);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].data, Bytes{'b'});
+    EXPECT_EQ(events[1].data, Bytes{'a'});
+    EXPECT_EQ(events[2].data, Bytes{'c'});
+}
+
+TEST(InsertEvents, EndOfTrackFollowsTheLastEventAndGivenEndsAreDropped) {
+    Bytes file = Smf(1, 96, {Hex("00 C0 01  86 20 FF 2F 00")});  // end at tick 800
+    Song song = OpenBytes(file);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(Insert(song.get(), 0, {Msg1(700, 0xC0, 2), EndOfTrack(5000)}), 3u);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg1(0, 0xC0, 1), Msg1(700, 0xC0, 2), EndOfTrack(700)}));
+}
+
+TEST(InsertEvents, CountZeroResortsAndLeavesOneEnd) {
+    Song song = OpenBytes(Smf(1, 96, {Hex("00 FF 2F 00  00 90 3C 40  00 C0 01  00 FF 2F 00")}));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(MidiInsertTrackEvents(song.get(), 0, 0, nullptr), 3u);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg1(0, 0xC0, 1), Msg(0, 0x90, 0x3C, 0x40), EndOfTrack(0)}));
+}
+
+TEST(InsertEvents, CopiesTheCallersBlocksAndMarks) {
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    {
+        Ev marked = Meta(0, 0x01, Bytes{'h', 'i'});
+        marked.mark = 7;
+        EventArray array({marked});
+        MidiInsertTrackEvents(song.get(), 0, array.size(), array.data());
+        array.events[0].data.block[0] = 'X';  // the caller's block stays the caller's
+    }
+    Ev expected = Meta(0, 0x01, Bytes{'h', 'i'});
+    expected.mark = 7;
+    EXPECT_EQ(Events(song.get(), 0).front(), expected);
+}
+
+TEST(InsertEvents, BadArgumentsFail) {
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    EXPECT_EQ(MidiInsertTrackEvents(song.get(), 1, 0, nullptr), 0u);
+    EXPECT_EQ(MidiInsertTrackEvents(song.get(), 0, 3, nullptr), 0u);
+}
+
+struct RemoveCase {
+    const char* what;
+    uint64_t from, to;
+    uint32_t unit;
+    uint32_t result;
+    std::vector<Ev> left;
+};
+
+TEST(RemoveEvents, Ranges) {
+    const std::vector<Ev> track = {Msg1(0, 0xC0, 1), Msg(10, 0x90, 60, 1), Msg(20, 0x90, 62, 1), Msg(30, 0x90, 64, 1)};
+    const RemoveCase cases[] = {
+        {"whole track by index", 0, 4, MIDI_UNIT_INDEX, 1, {EndOfTrack(0)}},
+        {"one note in the middle", 2, 2, MIDI_UNIT_INDEX, 4,
+         {Msg1(0, 0xC0, 1), Msg(10, 0x90, 60, 1), Msg(30, 0x90, 64, 1), EndOfTrack(30)}},
+        {"the last note and the end", 3, 4, MIDI_UNIT_INDEX, 4,
+         {Msg1(0, 0xC0, 1), Msg(10, 0x90, 60, 1), Msg(20, 0x90, 62, 1), EndOfTrack(20)}},
+        {"by ticks, both bounds included", 10, 20, MIDI_UNIT_TICKS, 3,
+         {Msg1(0, 0xC0, 1), Msg(30, 0x90, 64, 1), EndOfTrack(30)}},
+        {"ticks past 32 bits take everything from", 25, 1ull << 40, MIDI_UNIT_TICKS, 4,
+         {Msg1(0, 0xC0, 1), Msg(10, 0x90, 60, 1), Msg(20, 0x90, 62, 1), EndOfTrack(20)}},
+        {"an empty tick range removes nothing", 11, 19, MIDI_UNIT_TICKS, 5,
+         {Msg1(0, 0xC0, 1), Msg(10, 0x90, 60, 1), Msg(20, 0x90, 62, 1), Msg(30, 0x90, 64, 1), EndOfTrack(30)}},
+        {"reversed bounds", 3, 2, MIDI_UNIT_INDEX, 0, {}},
+        {"index past the end", 0, 5, MIDI_UNIT_INDEX, 0, {}},
+        {"microseconds are no unit for ranges", 0, 1, MIDI_UNIT_MICROSECONDS, 0, {}},
+        {"ticks beyond every event", 31, 40, MIDI_UNIT_TICKS, 0, {}},
+    };
+    for (const RemoveCase& c : cases) {
+        Song song = SongWithTrack(track);
+        EXPECT_EQ(MidiRemoveTrackEvents(song.get(), 0, c.from, c.to, c.unit), c.result) << c.what;
+        if (c.result != 0) {
+            EXPECT_EQ(Events(song.get(), 0), c.left) << c.what;
+        }
+    }
+}
+
+TEST(RemoveEvents, AnEmptyRangeStillPullsTheEndBack) {
+    Song song = OpenBytes(Smf(1, 96, {Hex("00 C0 01  86 20 FF 2F 00")}));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(MidiRemoveTrackEvents(song.get(), 0, 5, 6, MIDI_UNIT_TICKS), 2u);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg1(0, 0xC0, 1), EndOfTrack(0)}));
+}
+
+TEST(RemoveEvents, ATrackWithoutAnEndKeepsItsLastEventWhereItIs) {
+    Song song = OpenBytes(Smf(1, 96, {Hex("00 C0 01  10 C0 02  10 C0 03")}));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(MidiRemoveTrackEvents(song.get(), 0, 1, 1, MIDI_UNIT_INDEX), 2u);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg1(0, 0xC0, 1), Msg1(32, 0xC0, 3)}));
+    EXPECT_EQ(MidiRemoveTrackEvents(song.get(), 0, 0, 1, MIDI_UNIT_INDEX), 0u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_EVENT_COUNT), 0u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_TICK), 0u);
+}
+
+TEST(GetEvents, CopiesCountsAndEmptyRanges) {
+    Song song = SongWithTrack({Meta(0, 0x03, Bytes{'T'}), Msg(10, 0x90, 60, 1)});
+    EXPECT_EQ(MidiGetTrackEvents(song.get(), 0, 0, 100, MIDI_UNIT_TICKS, nullptr), 3u);
+    MidiEvent* events = nullptr;
+    EXPECT_EQ(MidiGetTrackEvents(song.get(), 0, 1, 9, MIDI_UNIT_TICKS, &events), 0u);
+    ASSERT_NE(events, nullptr);  // an empty array that the caller releases
+    MidiCleanEvents(0, events);
+    events = nullptr;
+    ASSERT_EQ(MidiGetTrackEvents(song.get(), 0, 0, 0, MIDI_UNIT_INDEX, &events), 1u);
+    ASSERT_NE(events[0].data.block, nullptr);
+    events[0].data.block[0] = 'X';
+    MidiCleanEvents(1, events);  // releases the copy's block, not the song's
+    EXPECT_EQ(Events(song.get(), 0)[0].data, Bytes{'T'});
+}
+
+TEST(GetEvents, LongBlocksSurviveTheEditorsCopyRemoveReinsertCycle) {
+    Bytes text(700, 'q');
+    text[699] = '!';
+    Bytes body = Hex("00 FF 01 85 3C");  // 700
+    body.insert(body.end(), text.begin(), text.end());
+    Bytes tail = Hex("00 90 3C 40  00 FF 2F 00");
+    body.insert(body.end(), tail.begin(), tail.end());
+    Song song = OpenBytes(Smf(1, 96, {body}));
+    ASSERT_TRUE(song);
+    std::vector<Ev> before = Events(song.get(), 0);
+
+    MidiEvent* events = nullptr;
+    uint32_t n = MidiGetTrackEvents(song.get(), 0, 0, 2, MIDI_UNIT_INDEX, &events);
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(events[0].length, 255);
+    MidiRemoveTrack(song.get(), 0);
+    MidiInsertTrack(song.get(), 0);
+    MidiInsertTrackEvents(song.get(), 0, n, events);
+    MidiCleanEvents(n, events);
+
+    EXPECT_EQ(Events(song.get(), 0), before);
+    Song reread = OpenBytes(EncodeBytes(song.get()));
+    EXPECT_EQ(Events(reread.get(), 0), before);
+}
+
+}  // namespace
