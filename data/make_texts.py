@@ -1,0 +1,508 @@
+#!/usr/bin/env python3
+"""Writes tonewerk's five text resource files from the tables below.
+
+    python3 data/make_texts.py           writes strings.txt, tips.txt, controllers.txt,
+                                         instruments.txt and buttons.txt beside this script
+    python3 data/make_texts.py --check   only checks the files that are there
+
+The editor reads every line of these files into a fixed slot (see the table SLOTS):
+line n becomes text n, counted from 0. The loader's rules shape how the files are written:
+
+- Every line ends with CR LF. The loader drops the last byte before each line feed, and
+  text after the last line feed is not read, so the last line ends with CR LF too.
+- "^" becomes a line feed and "~" a carriage return, so "^" breaks a message into lines;
+  neither character may appear anywhere else (not in names, not in tips).
+- The byte 0xA8 becomes a zero byte. The file-dialog filter (strings.txt line 33) uses it
+  to separate its description/pattern pairs, and ends with one so that the list ends
+  with two zero bytes.
+- A line must fit its slot with its closing zero byte: at most 511 bytes in strings.txt,
+  at most 255 in the other files.
+
+Everything else is plain ASCII, so the files read the same in any 8-bit code page.
+Edit the tables here and run the script again rather than editing the .txt files.
+"""
+
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero byte
+
+# file name -> (line count, slot size in bytes)
+SLOTS = {
+    "strings.txt": (88, 512),
+    "buttons.txt": (48, 256),
+    "tips.txt": (53, 256),
+    "controllers.txt": (130, 256),
+    "instruments.txt": (1408, 256),
+}
+
+# ---------------------------------------------------------------------------
+# strings.txt: captions, labels and messages ("UI string n" is line n).
+# Texts that the program joins to numbers or other texts keep their blanks
+# at the ends (for example line 9 "Channel " before a channel number).
+STRINGS = {
+    0: "tonewerk interface texts (this first line is not shown anywhere)",
+    # Input box of the event strip: caption, prompt (text, lyric, marker, cue point).
+    1: "Text Event",
+    2: "Text to place at this point of the track:",
+    3: "Lyric",
+    4: "Lyric (a word or syllable) to sing at this point of the track:",
+    5: "Marker",
+    6: "Name of the marker at this point of the song (for example Verse or Chorus):",
+    7: "Cue Point",
+    8: "Cue point text for this point of the song (for example a sound or stage cue):",
+    # Channel label, followed by the channel number (program window, track list).
+    9: "Channel ",
+    # Drum channel 9 in the channel list, and the drum-kit bank in the bank list.
+    10: "Drums",
+    # Program window: stand-in for a program without a name; window titles.
+    11: "unnamed program",
+    12: "Insert Program",
+    # Buttons shared by the tempo, program and filter windows.
+    13: "Delete",
+    14: "OK",
+    15: "Cancel",
+    # Bank label, followed by a bank number (bank list, unnamed program label).
+    16: "Bank ",
+    17: "Change Program",
+    # Tempo window: titles (new, existing event) and the labels of its two rows.
+    18: "Insert Tempo",
+    19: "Change Tempo",
+    20: "Beats per minute:",
+    21: "Microseconds per beat:",
+    # New tracks are named "Track " followed by their number.
+    22: "Track ",
+    23: "Remove the current track and all of its events?^This cannot be undone.",
+    24: "Remove Track",
+    25: "A song needs at least one track, so its last track cannot be removed.",
+    26: "Remove Track",
+    27: "New Song",
+    28: "A new song could not be created. The system may be running out of memory.",
+    29: "Error",
+    # Copyright notice and track name of a new song.
+    30: "Copyright (C) Unknown",
+    31: "Track 1",
+    32: "The song has been changed.^Do you want to save the changes?",
+    # File-dialog filter: description, pattern, description, pattern (zero-separated).
+    33: "MIDI files (*.mid, *.midi)" + NUL + "*.mid;*.midi" + NUL
+        + "All files (*.*)" + NUL + "*.*" + NUL,
+    34: "mid",
+    35: "Open Song",
+    36: "The file could not be opened. It may not be a Standard MIDI File, "
+        "or it may be damaged or unreadable.",
+    37: "This song uses a finer time resolution than 16 ticks per quarter note. "
+        "All of its events are kept and can be edited as they are.^^"
+        "To work on a coarser grid, choose a smaller resolution in the resolution box: "
+        "the whole song is rescaled to it, and events that fall between the new ticks "
+        "move to the nearest one. Hold Shift while choosing to change the resolution "
+        "without rescaling (the song then plays faster or slower).^^"
+        "This note is shown once per session.",
+    # Program name: main window title, about box, caption of the note above.
+    38: "tonewerk",
+    # Label of a program change without a name:
+    # line 39, line 16, the bank number, line 40, the program number.
+    39: "Unknown instrument: ",
+    40: ", program ",
+    # Unit after a tempo label (beats per minute).
+    41: " BPM",
+    # Label of any other event: line 42, its status in hex, "): ", its data bytes.
+    42: "Event (0x",
+    # Unit after a resolution (resolution box) and after the tick counts in the title.
+    43: " ticks",
+    # Marks a changed, unsaved song in the title, after the file name.
+    44: " (modified)",
+    45: "Quit tonewerk",
+    # Input boxes of the toolbar's text buttons: title, prompt.
+    46: "Copyright Notice",
+    47: "Copyright notice of the song (stored in the first track):",
+    48: "Track Name",
+    49: "Name of the current track:",
+    50: "Track Number",
+    51: "New position of the current track, counted from 0. "
+        "The track changes places with the track now at that position:",
+    52: "There is no track with that number. "
+        "Enter a number from 0 to the number of tracks less one.",
+    53: "Instrument Name",
+    54: "Instrument name of the current track (a text for the performer; "
+        "it does not change the sound):",
+    55: "tonewerk 0.1^^"
+        "An editor and player for Standard MIDI Files.^^"
+        "Edit notes on a piano roll, draw controller values, set programs, tempos, "
+        "texts and markers, and play the song through any MIDI output.^^"
+        "The help button opens a short guide, the user guide button the full manual.",
+    56: "About tonewerk",
+    # Stand-in for the file name of a song that was never saved.
+    57: "Untitled",
+    # Filter window.
+    58: "Filter Song to New File",
+    59: "Output file",
+    60: "Browse...",
+    61: "Time range (minutes : seconds : milliseconds)",
+    62: "From",
+    63: "To",
+    64: "Leave out range",
+    65: "Tracks",
+    66: "Event kinds",
+    # Splash window: title line and the line below it.
+    67: "tonewerk - MIDI editor and player",
+    68: "Starting, please wait...",
+    # Filter window: the fourteen entries of the event kind list.
+    69: "Copyright notice",
+    70: "Track names",
+    71: "Sequence numbers",
+    72: "Instrument names",
+    73: "Notes",
+    74: "Program changes",
+    75: "Tempo changes",
+    76: "Texts",
+    77: "Lyrics",
+    78: "Markers",
+    79: "Cue points",
+    80: "Pitch bend",
+    81: "Control changes",
+    82: "Other events",
+    # Added to the song's file name to name the filter's output file.
+    83: "-filtered",
+    84: "The output file already exists.^Do you want to replace it?",
+    85: "Filter Song",
+    86: "Keep the song's time resolution",
+    87: "The time range is not valid: the start must lie before the end, "
+        "and the range must lie within the song.",
+}
+
+# ---------------------------------------------------------------------------
+# buttons.txt: icon of toolbar button n, relative to the data folder.
+BUTTONS = [
+    "new", "open", "save", "saveas",                        # 0-3
+    "play", "rewind", "pause", "toend", "stop",             # 4-8
+    "mute", "solo", "loop",                                 # 9-11
+    "addtrack", "removetrack",                              # 12-13
+    "copyright", "trackname", "tracknumber", "instrumentname",  # 14-17
+    "help", "about", "manual",                              # 18-20
+    "cut", "copy", "paste", "delete", "selectall",          # 21-25
+    "semitoneup", "semitonedown", "octaveup", "octavedown",  # 26-29
+    "pointer", "note8", "note4", "note2", "note1",          # 30-34
+    "note1-2", "note1-4", "note1-8", "note1-16",            # 35-38
+    "program", "tempo", "text", "lyric", "marker", "cue", "other",  # 39-45
+    "filter", "decoder",                                    # 46-47
+]
+
+# ---------------------------------------------------------------------------
+# tips.txt: tool tip of control n (buttons 0-47, combo boxes 48-52).
+TIPS = [
+    "New song",
+    "Open a MIDI file",
+    "Save the song",
+    "Save the song under a new name",
+    "Play",
+    "Back to the start (Home)",
+    "Pause",
+    "Go to the end of the song (End)",
+    "Stop and go back to the start",
+    "Mute the current track",
+    "Solo: play only the current track",
+    "Loop: start again at the end of the song",
+    "Add a track",
+    "Remove the current track",
+    "Copyright notice of the song",
+    "Name of the current track",
+    "Number of the current track (moves it to another position)",
+    "Instrument name of the current track",
+    "Help",
+    "About tonewerk",
+    "User guide",
+    "Cut the selected notes (Ctrl+X)",
+    "Copy the selected notes (Ctrl+C)",
+    "Paste notes at the play position (Ctrl+V)",
+    "Delete the selected notes (Delete)",
+    "Select all notes of the track (Ctrl+A)",
+    "Transpose up a semitone (Up); all notes when none is selected",
+    "Transpose down a semitone (Down); all notes when none is selected",
+    "Transpose up an octave (Page Up); all notes when none is selected",
+    "Transpose down an octave (Page Down); all notes when none is selected",
+    "Select, move and resize notes",
+    "Draw notes of two whole notes (breve)",
+    "Draw whole notes",
+    "Draw half notes",
+    "Draw quarter notes",
+    "Draw eighth notes",
+    "Draw sixteenth notes",
+    "Draw 32nd notes",
+    "Draw 64th notes",
+    "Event strip: program changes",
+    "Event strip: tempo changes",
+    "Event strip: text events",
+    "Event strip: lyrics",
+    "Event strip: markers",
+    "Event strip: cue points",
+    "Event strip: other events (right-click to delete)",
+    "Write tracks, event kinds or a time range to a new file",
+    "Show the song as a list of events",
+    "Current track",
+    "MIDI output device",
+    "Zoom",
+    "Time resolution in ticks per quarter note (hold Shift to keep every tick as it is)",
+    "Lane below the notes: velocity, pitch bend or a controller",
+]
+
+# ---------------------------------------------------------------------------
+# controllers.txt: entries of the lane box. Line 0 the velocity lane, line 1 the
+# pitch-bend lane, line 2 + c controller c, written "c Name" as in MIDI 1.0.
+CONTROLLER_NAMES = {
+    0: "Bank Select (MSB)", 1: "Modulation Wheel", 2: "Breath Controller",
+    4: "Foot Controller", 5: "Portamento Time", 6: "Data Entry (MSB)",
+    7: "Volume", 8: "Balance", 10: "Pan", 11: "Expression",
+    12: "Effect Control 1", 13: "Effect Control 2",
+    16: "General Purpose 1", 17: "General Purpose 2",
+    18: "General Purpose 3", 19: "General Purpose 4",
+    64: "Sustain Pedal", 65: "Portamento On/Off", 66: "Sostenuto Pedal",
+    67: "Soft Pedal", 68: "Legato Footswitch", 69: "Hold 2",
+    70: "Sound Variation", 71: "Resonance (Timbre)", 72: "Release Time",
+    73: "Attack Time", 74: "Brightness (Cutoff)", 75: "Decay Time",
+    76: "Vibrato Rate", 77: "Vibrato Depth", 78: "Vibrato Delay",
+    79: "Sound Controller 10",
+    80: "General Purpose 5", 81: "General Purpose 6",
+    82: "General Purpose 7", 83: "General Purpose 8",
+    84: "Portamento Control", 88: "High Resolution Velocity Prefix",
+    91: "Reverb Depth", 92: "Tremolo Depth", 93: "Chorus Depth",
+    94: "Detune Depth", 95: "Phaser Depth",
+    96: "Data Increment", 97: "Data Decrement",
+    98: "NRPN (LSB)", 99: "NRPN (MSB)", 100: "RPN (LSB)", 101: "RPN (MSB)",
+    120: "All Sound Off", 121: "Reset All Controllers", 122: "Local Control",
+    123: "All Notes Off", 124: "Omni Mode Off", 125: "Omni Mode On",
+    126: "Mono Mode On", 127: "Poly Mode On",
+}
+
+
+def controller_lines():
+    lines = ["Velocity", "Pitch Bend"]
+    for c in range(128):
+        if c in CONTROLLER_NAMES:
+            name = CONTROLLER_NAMES[c]
+        elif 32 <= c <= 63:
+            base = CONTROLLER_NAMES.get(c - 32, "Undefined")
+            name = base.replace(" (MSB)", "") + " (LSB)"
+        else:
+            name = "Undefined"
+        lines.append("%d %s" % (c, name))
+    return lines
+
+
+# ---------------------------------------------------------------------------
+# instruments.txt: 11 groups of 128 program names. Group 0 is the General MIDI
+# sound set; groups 1-9 are its variations 1-9 (bank select MSB 121 with that LSB,
+# or bank select MSB 1-9); group 10 names the drum kits (bank select MSB 120) by
+# program number. A program without a sound in a group has an empty line.
+GM_PROGRAMS = [
+    # Piano
+    "Acoustic Grand Piano", "Bright Acoustic Piano", "Electric Grand Piano",
+    "Honky-tonk Piano", "Electric Piano 1", "Electric Piano 2", "Harpsichord",
+    "Clavinet",
+    # Chromatic percussion
+    "Celesta", "Glockenspiel", "Music Box", "Vibraphone", "Marimba", "Xylophone",
+    "Tubular Bells", "Dulcimer",
+    # Organ
+    "Drawbar Organ", "Percussive Organ", "Rock Organ", "Church Organ", "Reed Organ",
+    "Accordion", "Harmonica", "Tango Accordion",
+    # Guitar
+    "Acoustic Guitar (nylon)", "Acoustic Guitar (steel)", "Electric Guitar (jazz)",
+    "Electric Guitar (clean)", "Electric Guitar (muted)", "Overdriven Guitar",
+    "Distortion Guitar", "Guitar Harmonics",
+    # Bass
+    "Acoustic Bass", "Electric Bass (finger)", "Electric Bass (pick)",
+    "Fretless Bass", "Slap Bass 1", "Slap Bass 2", "Synth Bass 1", "Synth Bass 2",
+    # Strings
+    "Violin", "Viola", "Cello", "Contrabass", "Tremolo Strings",
+    "Pizzicato Strings", "Orchestral Harp", "Timpani",
+    # Ensemble
+    "String Ensemble 1", "String Ensemble 2", "Synth Strings 1", "Synth Strings 2",
+    "Choir Aahs", "Voice Oohs", "Synth Voice", "Orchestra Hit",
+    # Brass
+    "Trumpet", "Trombone", "Tuba", "Muted Trumpet", "French Horn",
+    "Brass Section", "Synth Brass 1", "Synth Brass 2",
+    # Reed
+    "Soprano Sax", "Alto Sax", "Tenor Sax", "Baritone Sax", "Oboe",
+    "English Horn", "Bassoon", "Clarinet",
+    # Pipe
+    "Piccolo", "Flute", "Recorder", "Pan Flute", "Blown Bottle", "Shakuhachi",
+    "Whistle", "Ocarina",
+    # Synth lead
+    "Lead 1 (square)", "Lead 2 (sawtooth)", "Lead 3 (calliope)", "Lead 4 (chiff)",
+    "Lead 5 (charang)", "Lead 6 (voice)", "Lead 7 (fifths)", "Lead 8 (bass + lead)",
+    # Synth pad
+    "Pad 1 (new age)", "Pad 2 (warm)", "Pad 3 (polysynth)", "Pad 4 (choir)",
+    "Pad 5 (bowed)", "Pad 6 (metallic)", "Pad 7 (halo)", "Pad 8 (sweep)",
+    # Synth effects
+    "FX 1 (rain)", "FX 2 (soundtrack)", "FX 3 (crystal)", "FX 4 (atmosphere)",
+    "FX 5 (brightness)", "FX 6 (goblins)", "FX 7 (echoes)", "FX 8 (sci-fi)",
+    # Ethnic
+    "Sitar", "Banjo", "Shamisen", "Koto", "Kalimba", "Bagpipe", "Fiddle", "Shanai",
+    # Percussive
+    "Tinkle Bell", "Agogo", "Steel Drums", "Woodblock", "Taiko Drum",
+    "Melodic Tom", "Synth Drum", "Reverse Cymbal",
+    # Sound effects
+    "Guitar Fret Noise", "Breath Noise", "Seashore", "Bird Tweet",
+    "Telephone Ring", "Helicopter", "Applause", "Gunshot",
+]
+
+# Variation sounds: program number -> names of variations 1, 2, ...
+VARIATIONS = {
+    0: ["Wide Acoustic Grand", "Dark Acoustic Grand"],
+    1: ["Wide Bright Acoustic"],
+    2: ["Wide Electric Grand"],
+    3: ["Wide Honky-tonk"],
+    4: ["Detuned Electric Piano 1", "Electric Piano 1 (velocity mix)",
+        "60's Electric Piano"],
+    5: ["Detuned Electric Piano 2", "Electric Piano 2 (velocity mix)",
+        "EP Legend", "EP Phase"],
+    6: ["Harpsichord (octave mix)", "Wide Harpsichord", "Harpsichord (key off)"],
+    7: ["Pulse Clavinet"],
+    11: ["Wet Vibraphone"],
+    12: ["Wide Marimba"],
+    14: ["Church Bell", "Carillon"],
+    16: ["Detuned Drawbar Organ", "Italian 60's Organ", "Drawbar Organ 2"],
+    17: ["Detuned Percussive Organ", "Percussive Organ 2"],
+    19: ["Church Organ (octave mix)", "Detuned Church Organ"],
+    20: ["Puff Organ"],
+    21: ["Italian Accordion"],
+    24: ["Ukulele", "Nylon Guitar (key off)", "Nylon Guitar 2"],
+    25: ["12-String Guitar", "Mandolin", "Steel Guitar with Body Sound"],
+    26: ["Pedal Steel Guitar"],
+    27: ["Detuned Clean Guitar", "Mid Tone Guitar"],
+    28: ["Funk Cutting Guitar", "Muted Velocity Guitar", "Jazz Man"],
+    29: ["Guitar Pinch"],
+    30: ["Distortion Guitar (feedback)", "Distorted Rhythm Guitar"],
+    31: ["Guitar Feedback"],
+    33: ["Finger Slap Bass"],
+    38: ["Warm Synth Bass", "Resonant Synth Bass", "Clavi Bass", "Hammer"],
+    39: ["Attack Synth Bass", "Rubber Synth Bass", "Attack Pulse"],
+    40: ["Slow Violin"],
+    46: ["Yang Qin"],
+    48: ["Strings and Brass", "60's Strings"],
+    50: ["Synth Strings 3"],
+    52: ["Choir Aahs 2"],
+    53: ["Humming"],
+    54: ["Analog Voice"],
+    55: ["Bass Hit Plus", "6th Hit", "Euro Hit"],
+    56: ["Dark Trumpet"],
+    57: ["Trombone 2", "Bright Trombone"],
+    59: ["Muted Trumpet 2"],
+    60: ["Warm French Horn"],
+    61: ["Brass Section 2 (octave mix)"],
+    62: ["Synth Brass 3", "Analog Synth Brass 1", "Jump Brass"],
+    63: ["Synth Brass 4", "Analog Synth Brass 2"],
+    80: ["Square Wave", "Sine Wave"],
+    81: ["Saw Wave", "Doctor Solo", "Natural Lead", "Sequenced Saw"],
+    84: ["Wire Lead"],
+    87: ["Delayed Lead"],
+    89: ["Sine Pad"],
+    91: ["Itopia"],
+    98: ["Synth Mallet"],
+    102: ["Echo Bell", "Echo Pan"],
+    104: ["Sitar 2"],
+    107: ["Taisho Koto"],
+    115: ["Castanets"],
+    116: ["Concert Bass Drum"],
+    117: ["Melodic Tom 2"],
+    118: ["Rhythm Box Tom", "Electric Drum"],
+    120: ["Guitar Cutting Noise", "Acoustic Bass String Slap"],
+    121: ["Flute Key Click"],
+    122: ["Rain", "Thunder", "Wind", "Stream", "Bubble"],
+    123: ["Dog", "Horse Gallop", "Bird Tweet 2"],
+    124: ["Telephone Ring 2", "Door Creaking", "Door", "Scratch", "Wind Chime"],
+    125: ["Car Engine", "Car Stop", "Car Pass", "Car Crash", "Siren", "Train",
+          "Jet Plane", "Starship", "Burst Noise"],
+    126: ["Laughing", "Screaming", "Punch", "Heart Beat", "Footsteps"],
+    127: ["Machine Gun", "Laser Gun", "Explosion"],
+}
+
+DRUM_KITS = {
+    0: "Standard Kit", 8: "Room Kit", 16: "Power Kit", 24: "Electronic Kit",
+    25: "Analog Kit", 32: "Jazz Kit", 40: "Brush Kit", 48: "Orchestra Kit",
+    56: "Sound Effects Kit", 127: "CM-64/CM-32L Kit",
+}
+
+
+def instrument_lines():
+    lines = list(GM_PROGRAMS)
+    for variation in range(1, 10):
+        for program in range(128):
+            names = VARIATIONS.get(program, [])
+            lines.append(names[variation - 1] if variation <= len(names) else "")
+    for program in range(128):
+        lines.append(DRUM_KITS.get(program, ""))
+    return lines
+
+
+# ---------------------------------------------------------------------------
+
+def all_files():
+    return {
+        "strings.txt": [STRINGS[n] for n in range(len(STRINGS))],
+        "buttons.txt": ["icons/%s.png" % name for name in BUTTONS],
+        "tips.txt": TIPS,
+        "controllers.txt": controller_lines(),
+        "instruments.txt": instrument_lines(),
+    }
+
+
+def encode(lines):
+    return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
+
+
+def problems(name, data):
+    """Returns a list of texts describing what is wrong with one file's bytes."""
+    count, slot = SLOTS[name]
+    found = []
+    if not data.endswith(b"\r\n"):
+        found.append("does not end with CR LF")
+    lines = data.split(b"\n")[:-1]
+    if len(lines) != count:
+        found.append("has %d lines, not %d" % (len(lines), count))
+    for n, line in enumerate(lines):
+        if not line.endswith(b"\r"):
+            found.append("line %d does not end with CR LF" % n)
+            continue
+        text = line[:-1]
+        if len(text) > slot - 1:
+            found.append("line %d is %d bytes long, more than %d" % (n, len(text), slot - 1))
+        if b"\r" in text or b"\0" in text:
+            found.append("line %d holds a carriage return or zero byte" % n)
+        if b"~" in text or (b"^" in text and name != "strings.txt"):
+            found.append("line %d holds a character the loader would replace" % n)
+        if b"\xa8" in text and (name, n) != ("strings.txt", 33):
+            found.append("line %d holds the byte 0xA8" % n)
+        if any(b > 0x7E and b != 0xA8 for b in text) or any(b < 0x20 for b in text):
+            found.append("line %d holds a byte outside printable ASCII" % n)
+    return found
+
+
+def main():
+    check_only = "--check" in sys.argv[1:]
+    files = all_files()
+    assert len(STRINGS) == 88 and sorted(STRINGS) == list(range(88))
+    assert len(BUTTONS) == 48 and len(TIPS) == 53
+    failed = False
+    for name in SLOTS:
+        path = os.path.join(HERE, name)
+        if not check_only:
+            with open(path, "wb") as f:
+                f.write(encode(files[name]))
+        with open(path, "rb") as f:
+            data = f.read()
+        for problem in problems(name, data):
+            print("%s: %s" % (name, problem))
+            failed = True
+    if check_only:
+        for name in files["buttons.txt"]:
+            if not os.path.isfile(os.path.join(HERE, name)):
+                print("buttons.txt: %s is missing" % name)
+                failed = True
+    if failed:
+        sys.exit(1)
+    print("%s: %d files are well formed" % ("checked" if check_only else "written", len(SLOTS)))
+
+
+if __name__ == "__main__":
+    main()
