@@ -1,0 +1,55 @@
+// MIDI output devices: the system's ports, the built-in synthesizer, and two devices that
+// are never listed to users: a null device and a capture device that records what it is sent.
+//
+// Handles are plain pointers. Every function accepts a handle that is null, closed or never
+// opened and then does nothing (and returns false or an empty result), so a stale handle
+// held by a song can never crash a send. All functions are safe to call from any thread;
+// sends come from the player's timer thread while the GUI thread lists or opens devices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MidiOut;
+
+constexpr int32_t kMidiOutDefault = -1;  // pick the best output that opens
+constexpr int32_t kMidiOutNone = -2;     // no device at all
+
+// Devices listed to users, ids 0 .. count-1, in a stable order for the life of the process
+// unless midi_out_rescan() is called.
+int32_t midi_out_count();
+std::string midi_out_name(int32_t id);
+void midi_out_rescan();
+
+// Opens device `id` (or the default for kMidiOutDefault). False when the id is unknown or
+// the device refuses; *out is then left alone.
+bool midi_out_open(int32_t id, MidiOut** out);
+MidiOut* midi_out_open_null();
+MidiOut* midi_out_open_capture();
+
+// The built-in synthesizer without audio output, for writing a song to a sound file: it makes
+// sound only when midi_out_synth_render asks for it, and needs no sound card. Null when no
+// General MIDI soundfont is installed or the rate is outside 8000 .. 96000 frames per second.
+MidiOut* midi_out_open_synth_render(int32_t sampleRate);
+// Renders the next `frames` frames of a device from midi_out_open_synth_render as 16-bit stereo,
+// left sample first. False, with nothing written, for any other handle.
+bool midi_out_synth_render(MidiOut* out, int32_t frames, int16_t* interleavedStereo);
+
+bool midi_out_is_open(const MidiOut* out);
+
+// A short message: status in bits 0-7, first data byte in bits 8-15, second in bits 16-23.
+void midi_out_send(MidiOut* out, uint32_t message);
+// Turns off every sounding note on all 16 channels and returns the controllers to their
+// defaults (sustain released, pitch bend centred; volume, pan and programs are kept).
+void midi_out_reset(MidiOut* out);
+void midi_out_close(MidiOut* out);
+
+// What a capture device received, in order. A reset shows as one entry with `reset` set.
+struct CapturedMessage {
+    uint32_t message;
+    bool reset;
+    int64_t timeMicros;  // monotonic clock reading when the message arrived
+};
+std::vector<CapturedMessage> midi_out_captured(const MidiOut* out);
+void midi_out_clear_captured(MidiOut* out);

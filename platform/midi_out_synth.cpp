@@ -1,0 +1,215 @@
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+
+#include "midi_out_backend.h"
+
+struct Synth {
+    fluid_settings_t* settings;
+    fluid_synth_t* synth;
+    fluid_audio_driver_t* driver;  // null in render mode
+};
+
+namespace {
+
+// Where Debian and other distributions put a General MIDI soundfont, the system's chosen one first.
+constexpr const char* kSoundfontPaths[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/soundfonts/default.sf2",
+    "/usr/share/soundfonts/FluidR3_GM.sf2",
+};
+
+// Audio drivers tried in this order, among those FluidSynth was built with. PulseAudio also
+// reaches PipeWire's PulseAudio service; JACK is left out because it would try to reach (and may
+// start) a JACK server.
+constexpr const char* kAudioDrivers[] = {"pipewire", "pulseaudio", "alsa"};
+
+constexpr int32_t kMinSampleRate = 8000;  // FluidSynth's own bounds
+constexpr int32_t kMaxSampleRate = 96000;
+constexpr int kStereo = 2;
+
+constexpr int kDataBits = 7;
+constexpr uint8_t kSystemReset = 0xFF;
+
+// FluidSynth reports failures through return values; its log lines would only clutter the terminal.
+void silence_fluidsynth() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
+            fluid_set_log_function(level, nullptr, nullptr);
+        }
+    });
+}
+
+bool is_file(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The file name without folder and extension, resolving the system's "default" link first.
+std::string soundfont_title(const std::string& path) {
+    std::string target = path;
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        free(resolved);
+    }
+    size_t slash = target.rfind('/');
+    std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+void free_synth(Synth* synth) {
+    if (synth->driver != nullptr) {
+        delete_fluid_audio_driver(synth->driver);
+    }
+    if (synth->synth != nullptr) {
+        delete_fluid_synth(synth->synth);
+    }
+    if (synth->settings != nullptr) {
+        delete_fluid_settings(synth->settings);
+    }
+    delete synth;
+}
+
+// A synthesizer without a soundfont yet; null when FluidSynth cannot make one. A rate of 0 keeps
+// FluidSynth's own.
+Synth* make_synth(double sampleRate) {
+    silence_fluidsynth();
+    alsa_silence_errors();
+    Synth* synth = new Synth{new_fluid_settings(), nullptr, nullptr};
+    if (synth->settings == nullptr) {
+        free_synth(synth);
+        return nullptr;
+    }
+    if (sampleRate > 0) {
+        fluid_settings_setnum(synth->settings, "synth.sample-rate", sampleRate);
+    }
+    synth->synth = new_fluid_synth(synth->settings);
+    if (synth->synth == nullptr) {
+        free_synth(synth);
+        return nullptr;
+    }
+    return synth;
+}
+
+bool load_soundfont(Synth* synth, const std::string& soundfont) {
+    return fluid_synth_sfload(synth->synth, soundfont.c_str(), 1) != FLUID_FAILED;
+}
+
+bool driver_offered(fluid_settings_t* settings, const char* driver) {
+    struct Search {
+        const char* wanted;
+        bool found;
+    } search{driver, false};
+    fluid_settings_foreach_option(settings, "audio.driver", &search, [](void* data, const char*, const char* option) {
+        Search* s = static_cast<Search*>(data);
+        s->found = s->found || std::strcmp(option, s->wanted) == 0;
+    });
+    return search.found;
+}
+
+}  // namespace
+
+std::string synth_soundfont_path() {
+    silence_fluidsynth();
+    for (const char* path : kSoundfontPaths) {
+        if (is_file(path) && fluid_is_soundfont(path)) {
+            return path;
+        }
+    }
+    return "";
+}
+
+std::string synth_device_name(const std::string& soundfont) {
+    return "Built-in synthesizer (FluidSynth, " + soundfont_title(soundfont) + ")";
+}
+
+// The audio output is looked for before the soundfont is loaded, so that a machine without one
+// does not pay for reading the samples.
+Synth* synth_open_live(const std::string& soundfont) {
+    Synth* synth = make_synth(0);
+    if (synth == nullptr) {
+        return nullptr;
+    }
+    for (const char* driver : kAudioDrivers) {
+        if (synth->driver == nullptr && driver_offered(synth->settings, driver)) {
+            fluid_settings_setstr(synth->settings, "audio.driver", driver);
+            synth->driver = new_fluid_audio_driver(synth->settings, synth->synth);
+        }
+    }
+    if (synth->driver == nullptr || !load_soundfont(synth, soundfont)) {
+        free_synth(synth);
+        return nullptr;
+    }
+    return synth;
+}
+
+Synth* synth_open_render(const std::string& soundfont, int32_t sampleRate) {
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        return nullptr;
+    }
+    Synth* synth = make_synth(sampleRate);
+    if (synth != nullptr && !load_soundfont(synth, soundfont)) {
+        free_synth(synth);
+        return nullptr;
+    }
+    return synth;
+}
+
+void synth_send(Synth* synth, uint32_t message) {
+    uint8_t status = static_cast<uint8_t>(message);
+    int channel = status & kStatusChannelMask;
+    int data1 = (message >> kFirstDataShift) & kDataByteMask;
+    int data2 = (message >> kSecondDataShift) & kDataByteMask;
+    fluid_synth_t* s = synth->synth;
+    switch (status & kStatusKindMask) {
+    case kNoteOffStatus:
+        fluid_synth_noteoff(s, channel, data1);
+        break;
+    case kNoteOnStatus:
+        if (data2 == 0) {
+            fluid_synth_noteoff(s, channel, data1);
+        } else {
+            fluid_synth_noteon(s, channel, data1, data2);
+        }
+        break;
+    case kKeyPressureStatus:
+        fluid_synth_key_pressure(s, channel, data1, data2);
+        break;
+    case kControlChangeStatus:
+        fluid_synth_cc(s, channel, data1, data2);
+        break;
+    case kProgramChangeStatus:
+        fluid_synth_program_change(s, channel, data1);
+        break;
+    case kChannelPressureStatus:
+        fluid_synth_channel_pressure(s, channel, data1);
+        break;
+    case kPitchBendStatus:
+        fluid_synth_pitch_bend(s, channel, data1 | data2 << kDataBits);
+        break;
+    default:
+        if (status == kSystemReset) {
+            fluid_synth_system_reset(s);
+        }
+        break;
+    }
+}
+
+bool synth_render(Synth* synth, int32_t frames, int16_t* interleavedStereo) {
+    if (synth->driver != nullptr || frames <= 0 || interleavedStereo == nullptr) {
+        return false;
+    }
+    return fluid_synth_write_s16(synth->synth, frames, interleavedStereo, 0, kStereo, interleavedStereo, 1, kStereo) ==
+           FLUID_OK;
+}
+
+void synth_close(Synth* synth) {
+    free_synth(synth);
+}

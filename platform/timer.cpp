@@ -1,0 +1,130 @@
+#include "timer.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include "monotonic_clock.h"
+
+struct PeriodicTimer {
+    uint64_t periodNanos;
+    bool (*tick)(void* user);
+    void* user;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> ended{false};
+    std::thread thread;
+};
+
+namespace {
+
+constexpr uint64_t kNanosPerMicro = 1000;
+constexpr uint64_t kNanosPerSecond = 1000000000;
+// A long period is slept in slices of this length so that timer_stop never waits much longer.
+constexpr uint64_t kStopCheckNanos = 20000000;
+// Real-time priority asked for the timer thread: above ordinary threads, below audio servers.
+constexpr int kRealtimePriority = 20;
+
+void sleep_until(uint64_t deadline) {
+#if defined(__linux__)
+    timespec when{};
+    when.tv_sec = static_cast<time_t>(deadline / kNanosPerSecond);
+    when.tv_nsec = static_cast<long>(deadline % kNanosPerSecond);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+    }
+#else
+    uint64_t now = monotonic_nanos();
+    if (deadline > now) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - now));
+    }
+#endif
+}
+
+// Asks the system to wake the thread on time; both requests may be refused, which only costs
+// precision, so their failures are ignored.
+void tune_timer_thread() {
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    sched_param param{};
+    param.sched_priority = kRealtimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+// Sleeps until `deadline` unless a stop is asked for first; true when the deadline was reached.
+bool wait_for(PeriodicTimer* timer, uint64_t deadline) {
+    for (;;) {
+        if (timer->stopRequested.load(std::memory_order_acquire)) {
+            return false;
+        }
+        uint64_t now = monotonic_nanos();
+        if (now >= deadline) {
+            return true;
+        }
+        sleep_until(deadline - now > kStopCheckNanos ? now + kStopCheckNanos : deadline);
+    }
+}
+
+// The timer thread.
+void run_timer(PeriodicTimer* timer) {
+    tune_timer_thread();
+    uint64_t origin = monotonic_nanos();
+    uint64_t deadline = origin + timer->periodNanos;
+    while (wait_for(timer, deadline)) {
+        if (!timer->tick(timer->user)) {
+            break;
+        }
+        deadline = timer_next_deadline(origin, timer->periodNanos, deadline, monotonic_nanos());
+    }
+    timer->ended.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+uint64_t timer_next_deadline(uint64_t origin, uint64_t period, uint64_t previous, uint64_t now) {
+    uint64_t next = previous + period;
+    if (next > now) {
+        return next;
+    }
+    uint64_t periodsPassed = (now - origin) / period;
+    return origin + (periodsPassed + 1) * period;
+}
+
+PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void* user) {
+    if (periodMicros == 0 || periodMicros > kTimerMaxPeriodMicros || tick == nullptr) {
+        return nullptr;
+    }
+    PeriodicTimer* timer = new PeriodicTimer;
+    timer->periodNanos = periodMicros * kNanosPerMicro;
+    timer->tick = tick;
+    timer->user = user;
+    try {
+        timer->thread = std::thread(run_timer, timer);
+    } catch (const std::system_error&) {
+        delete timer;
+        return nullptr;
+    }
+    return timer;
+}
+
+void timer_stop(PeriodicTimer* timer) {
+    if (timer == nullptr) {
+        return;
+    }
+    timer->stopRequested.store(true, std::memory_order_release);
+    timer->thread.join();
+    delete timer;
+}
+
+bool timer_running(const PeriodicTimer* timer) {
+    return timer != nullptr && !timer->stopRequested.load(std::memory_order_acquire) &&
+           !timer->ended.load(std::memory_order_acquire);
+}

@@ -1,0 +1,28 @@
+// A periodic timer on a thread of its own: the player's step runs on it about once a millisecond.
+// It sleeps until origin + n × period on the monotonic clock, so lateness never adds up; after a
+// stall it goes on at the next period still ahead instead of catching up with a burst of ticks.
+#pragma once
+
+#include <cstdint>
+
+struct PeriodicTimer;
+
+// Longest period accepted, 1000 seconds, as long as any system multimedia timer allows.
+constexpr uint64_t kTimerMaxPeriodMicros = 1000000000;
+
+// Starts a timer whose first tick comes one period from now. `tick` runs on the timer thread,
+// never on the caller's; returning false ends the thread. Null when the period is 0 or above
+// kTimerMaxPeriodMicros, or when the thread cannot be made. Every timer that started must be
+// given to timer_stop once, also after it ended by itself, to free it.
+PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void* user);
+
+// Asks the thread to end, waits until it has (a tick under way finishes first) and frees the
+// timer. Null does nothing. Must not be called from the tick itself.
+void timer_stop(PeriodicTimer* timer);
+
+// False once the thread has ended by itself or has been asked to end.
+bool timer_running(const PeriodicTimer* timer);
+
+// The deadline after the one at `previous` (nanoseconds, like the rest): the next multiple of
+// `period` from `origin` that lies after `now`, and never before previous + period.
+uint64_t timer_next_deadline(uint64_t origin, uint64_t period, uint64_t previous, uint64_t now);

@@ -1,0 +1,17 @@
+// FluidSynth loads soundfont samples with OpenMP, and the system's OpenMP runtime is not built
+// for ThreadSanitizer: its own hand-offs between worker threads are invisible to the sanitizer
+// and show up as races inside that library. Reports whose stack passes through it are dropped.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TONEWERK_THREAD_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define TONEWERK_THREAD_SANITIZER
+#endif
+
+#if defined(TONEWERK_THREAD_SANITIZER)
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libgomp.so\n";
+}
+#endif
