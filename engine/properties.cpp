@@ -107,7 +107,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
         case MIDI_SONG_TEMPO: return song->tempo;
         case MIDI_SONG_NOTIFY_WINDOW: return song->notifyWindow;
         case MIDI_SONG_NOTIFY_MESSAGE: return song->notifyMessage;
-        case MIDI_SONG_NOTIFY_ARMED: return Signed(song->notifyArmed);
+        case MIDI_SONG_NOTIFY_ARMED: return Signed(song->notifyArmed.load());
         case MIDI_SONG_DEVICE_ID: return static_cast<uint32_t>(song->deviceId);
         case MIDI_SONG_OUTPUT: return Address(song->midiOut);
         case MIDI_SONG_HEADER: return HeaderCopy(*song);
@@ -159,8 +159,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
             song->notifyMessage = static_cast<uint32_t>(value);
             return old;
         case MIDI_SONG_NOTIFY_ARMED:
-            old = Signed(song->notifyArmed);
-            song->notifyArmed = static_cast<int32_t>(value);
+            old = Signed(song->notifyArmed.exchange(static_cast<int32_t>(value)));
             return old;
         case MIDI_SONG_OUTPUT: {
             // Only an open output (or none) is taken; the song owns it from now on.

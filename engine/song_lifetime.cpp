@@ -80,8 +80,7 @@ MIDIEXPORT int32_t MIDIAPI MidiCreate(int32_t deviceId, uint32_t division, MidiS
 
 MIDIEXPORT int32_t MIDIAPI MidiClose(MidiSong* song) {
     if (!UnregisterSong(song)) return 0;
-    song->state = MIDI_STATE_STOPPED;
-    song->notifyArmed = 0;
+    PlayerShutdown(song);
     midi_out_close(song->midiOut);
     FreeSong(song);
     return 1;

@@ -4,6 +4,7 @@
 #include "tonewerk_engine.h"
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -62,10 +63,18 @@ struct MidiSong {
     int32_t suspended = 0;
     uint32_t state = MIDI_STATE_STOPPED;
     uint64_t timerPeriod = kDefaultTimerPeriod;  // microseconds
-    uint64_t notifyWindow = 0;
+    uint64_t notifyWindow = 0;   // receiver of the progress message (message_queue.h)
     uint32_t notifyMessage = 0;
-    int32_t notifyArmed = 1;
+    // Atomic because the progress message hands its address to the receiver, which re-arms
+    // it from its own thread without the song's lock.
+    std::atomic<int32_t> notifyArmed{1};
     int32_t ready = 1;
+
+    // The player's timer: at most one per song. `timerActive` is cleared (under the lock) by
+    // the timer's last tick, so a new MidiPlay knows to join it and start another.
+    PeriodicTimer* timer = nullptr;
+    bool timerActive = false;
+    bool closing = false;  // set by MidiClose: no progress message may name the song any more
 
     // Held by every exported call on this song and by each player step, so an edit and a
     // step never overlap. Taken only while the handle registry lock is held (see song_handle).
@@ -174,6 +183,14 @@ void SilenceAll(MidiSong& song);
 void ChaseTrack(MidiSong& song, uint16_t track);
 // All Sound Off on the channels where `track` has (wantNotes=true) or lacks (false) a note-on.
 void SilenceTrackChannels(MidiSong& song, uint32_t track, bool channelsWithNotes);
+
+// The player: one step (the body of MidiNext), rewinding, progress messages. A step that ends a
+// looping song sets *loopWait; the caller then waits briefly after releasing the lock.
+bool PlayerStep(MidiSong& song, bool* loopWait);
+void PlayerReset(MidiSong& song);
+void NotifyProgress(MidiSong& song, bool forced);
+// Ends the song's timer for MidiClose; call without the song's lock, after unregistering.
+void PlayerShutdown(MidiSong* song);
 
 // Event ranges shared by the range functions; false when the range does not resolve.
 bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t unit,

@@ -59,6 +59,11 @@ typedef struct MidiFilterRecord {
     int64_t last;   /* index of its last event; equal to first for a single event */
 } MidiFilterRecord;
 
+/* Progress message of the player, posted to the receiver set by song property 313 with the id
+ * of property 314: the first parameter is the address of the song's 32-bit armed word (store 1
+ * there, atomically, or set property 315 to allow the next unforced message), the second is
+ * the song handle. */
+
 /* The failure value of MidiQuery and the six property functions. */
 #define MIDI_FAILURE 4294967295ULL
 
@@ -168,6 +173,11 @@ MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* song, const char* fileName, int3
 MIDIEXPORT uint32_t MIDIAPI MidiCleanEvents(uint32_t count, MidiEvent* events);
 MIDIEXPORT int32_t MIDIAPI MidiFreeBuffer(void* block);
 
+MIDIEXPORT int32_t MIDIAPI MidiPlay(MidiSong* song);
+MIDIEXPORT int32_t MIDIAPI MidiStop(MidiSong* song);
+MIDIEXPORT int32_t MIDIAPI MidiPause(MidiSong* song);
+MIDIEXPORT int32_t MIDIAPI MidiNext(MidiSong* song);
+MIDIEXPORT int32_t MIDIAPI MidiReset(MidiSong* song);
 MIDIEXPORT int32_t MIDIAPI MidiSuspend(MidiSong* song, int32_t clockFlag);
 MIDIEXPORT int32_t MIDIAPI MidiResume(MidiSong* song, int32_t chaseFlag);
 MIDIEXPORT int32_t MIDIAPI MidiSilence(MidiSong* song);

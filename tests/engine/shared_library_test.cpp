@@ -10,6 +10,7 @@ namespace {
 
 const std::vector<std::string> kExports = {
     "MidiOpen", "MidiCreate", "MidiClose", "MidiEncode", "MidiCleanEvents", "MidiFreeBuffer",
+    "MidiPlay", "MidiStop", "MidiPause", "MidiNext", "MidiReset",
     "MidiSuspend", "MidiResume", "MidiSilence",
     "MidiInsertTrack", "MidiRemoveTrack", "MidiInsertTrackEvents", "MidiRemoveTrackEvents",
     "MidiGetTrackEvents", "MidiFilterTrackEvents",

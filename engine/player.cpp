@@ -1,0 +1,202 @@
+// Playing a song in real time: the step that sends due events and advances the position by
+// the time that really passed, and the timer that runs it about once a millisecond.
+//
+// Every step runs with the song's lock held, the same lock every exported call takes, so a
+// step never overlaps an edit, MidiSuspend returns only when no step runs, and MidiClose
+// stops and joins the timer before the song is freed.
+#include "song_model.h"
+
+#include "clock.h"
+#include "message_queue.h"
+#include "midi_out.h"
+#include "timer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kLoopPause{5};  // the gap before a looping song starts again
+
+uint32_t ShortMessage(const MidiEvent& e) {
+    return e.status | (uint32_t{e.data.bytes[0]} << 8) | (uint32_t{e.data.bytes[1]} << 16);
+}
+
+// Notes obey mute and solo; the other channel messages always go out, so controllers stay
+// right for when a track is heard again.
+void Act(MidiSong& song, uint32_t trackNumber, const MidiTrack& track, const MidiEvent& e) {
+    if (e.status >= 0x80 && e.status <= 0x9F) {
+        bool audible = (song.soloTrack == MidiSong::kNoSolo || song.soloTrack == trackNumber) && track.muted == 0;
+        if (audible) SendShort(song, ShortMessage(e));
+    } else if (e.status >= 0xA0 && e.status <= 0xEF) {
+        SendShort(song, ShortMessage(e));
+    } else if (e.status == kMetaTempo) {
+        uint32_t tempo;
+        if (TempoEventValue(e, &tempo)) song.tempo = tempo;
+    }
+}
+
+// Runs on the timer thread.
+bool PlayerTick(void* user) {
+    auto* song = static_cast<MidiSong*>(user);
+    bool loopWait = false;
+    {
+        std::lock_guard<std::mutex> guard(song->lock);
+        if (song->state != MIDI_STATE_PLAYING) {
+            song->timerActive = false;
+            NotifyProgress(*song, true);
+            return false;
+        }
+        if (song->suspended) return true;
+        PlayerStep(*song, &loopWait);
+        if (song->state == MIDI_STATE_PLAYING) NotifyProgress(*song, false);
+    }
+    if (loopWait) std::this_thread::sleep_for(kLoopPause);
+    return true;
+}
+
+}  // namespace
+
+bool PlayerStep(MidiSong& song, bool* loopWait) {
+    if (song.suspended) return false;
+    bool consumed = false;
+    const size_t trackCount = song.tracks.size();
+    bool allFinished = trackCount == 0;
+    while (trackCount > 0) {
+        size_t finished = 0, waiting = 0;
+        for (size_t t = 0; t < trackCount; ++t) {
+            MidiTrack& track = song.tracks[t];
+            if (track.playIndex >= track.eventCount) {
+                ++finished;
+                continue;
+            }
+            if (song.positionTicks < track.events[track.playIndex].tick) {
+                ++waiting;
+                continue;
+            }
+            // One track sends all its due events before the next track is visited.
+            do {
+                Act(song, static_cast<uint32_t>(t), track, track.events[track.playIndex]);
+                consumed = true;
+                ++track.playIndex;
+            } while (track.playIndex < track.eventCount && track.events[track.playIndex].tick <= song.positionTicks);
+        }
+        if (finished + waiting == trackCount) {
+            allFinished = finished == trackCount;
+            break;
+        }
+    }
+
+    // A tempo met in this step rules the whole advance that follows.
+    song.tickTime = static_cast<double>(song.tempo) / song.division;
+    uint64_t now = clock_counter();
+    if (song.lastCounter == 0) song.lastCounter = now;
+    double elapsed = static_cast<double>(now - song.lastCounter) * 1e6 / static_cast<double>(song.counterFrequency);
+    song.positionTicks += elapsed / song.tickTime;
+    song.positionTime += elapsed;
+    song.lastCounter = now;
+    double idle = static_cast<double>(song.timerPeriod) - elapsed;
+    song.idleTime = idle > 0 ? idle : 0;
+
+    if (allFinished) {
+        consumed = true;
+        if (song.loop != 0) {
+            *loopWait = true;
+        } else {
+            song.state = MIDI_STATE_STOPPED;
+        }
+        PlayerReset(song);
+    }
+    return consumed;
+}
+
+void PlayerReset(MidiSong& song) {
+    song.tempo = MidiSong::kDefaultTempo;
+    song.positionTicks = 0;
+    song.positionTime = 0;
+    song.lastCounter = 0;
+    song.tickTime = static_cast<double>(song.tempo) / song.division;
+    for (MidiTrack& track : song.tracks) track.playIndex = 0;
+    SilenceAll(song);
+    midi_out_reset(song.midiOut);
+}
+
+void NotifyProgress(MidiSong& song, bool forced) {
+    if (song.closing || !message_window_exists(song.notifyWindow)) return;
+    if (!forced && song.notifyArmed.load() == 0) return;
+    song.notifyArmed.store(0);
+    message_post(song.notifyWindow, song.notifyMessage, reinterpret_cast<uintptr_t>(&song.notifyArmed),
+                 reinterpret_cast<uintptr_t>(&song));
+}
+
+void PlayerShutdown(MidiSong* song) {
+    PeriodicTimer* timer;
+    {
+        std::lock_guard<std::mutex> guard(song->lock);
+        song->state = MIDI_STATE_STOPPED;
+        song->notifyArmed.store(0);
+        song->closing = true;
+        timer = song->timer;
+        song->timer = nullptr;
+    }
+    timer_stop(timer);  // its last tick may still take the lock; it posts nothing now
+    if (song->notifyMessage != 0) message_remove(song->notifyMessage);
+}
+
+extern "C" {
+
+MIDIEXPORT int32_t MIDIAPI MidiPlay(MidiSong* handle) {
+    SongHandle song(handle);
+    if (!song) return 0;
+    uint32_t old = song->state;
+    song->state = MIDI_STATE_PLAYING;
+    if (old == MIDI_STATE_PLAYING) return 1;
+    song->lastCounter = 0;
+    // A timer whose last tick has not come yet goes on driving the song: never two at once.
+    if (song->timerActive) return 1;
+    timer_stop(song->timer);  // one that ended by itself; its thread no longer needs the lock
+    song->timer = timer_start(song->timerPeriod, PlayerTick, handle);
+    song->timerActive = song->timer != nullptr;
+    return 1;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiPause(MidiSong* handle) {
+    SongHandle song(handle);
+    if (!song) return 0;
+    song->state = MIDI_STATE_PAUSED;
+    song->notifyArmed.store(0);
+    SilenceAll(*song);
+    NotifyProgress(*song, true);
+    return 1;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiStop(MidiSong* handle) {
+    SongHandle song(handle);
+    if (!song) return 0;
+    song->state = MIDI_STATE_STOPPED;
+    song->notifyArmed.store(0);
+    PlayerReset(*song);
+    NotifyProgress(*song, true);
+    return 1;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiReset(MidiSong* handle) {
+    SongHandle song(handle);
+    if (!song) return 0;
+    PlayerReset(*song);
+    return 1;
+}
+
+MIDIEXPORT int32_t MIDIAPI MidiNext(MidiSong* handle) {
+    bool loopWait = false;
+    bool consumed;
+    {
+        SongHandle song(handle);
+        if (!song) return 0;
+        consumed = PlayerStep(*song, &loopWait);
+    }
+    if (loopWait) std::this_thread::sleep_for(kLoopPause);
+    return consumed ? 1 : 0;
+}
+
+}  // extern "C"
