@@ -205,16 +205,15 @@ extern "C" MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* handle, const char* f
     if (ok && exists) ok = fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok) {
-        if (overwrite) {
-            ok = rename(temporary.c_str(), target.c_str()) == 0;
-        } else {
-            ok = link(temporary.c_str(), target.c_str()) == 0;
-            // Where the file system has no hard links, rename only into a free name.
-            if (!ok && errno != EEXIST && lstat(target.c_str(), &existing) != 0)
-                ok = rename(temporary.c_str(), target.c_str()) == 0;
-        }
+    bool renamed = false;
+    if (ok && overwrite) {
+        ok = renamed = rename(temporary.c_str(), target.c_str()) == 0;
+    } else if (ok) {
+        ok = link(temporary.c_str(), target.c_str()) == 0;
+        // Where the file system has no hard links, rename only into a free name.
+        if (!ok && errno != EEXIST && lstat(target.c_str(), &existing) != 0)
+            ok = renamed = rename(temporary.c_str(), target.c_str()) == 0;
     }
-    unlink(temporary.c_str());
+    if (!renamed) unlink(temporary.c_str());
     return ok ? 1 : 0;
 }

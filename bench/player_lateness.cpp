@@ -1,0 +1,196 @@
+// How late the player sends each message against its ideal time (ticks converted through the
+// song's tempo map), over a dense song played in real time to the capture device; and, in the
+// same run, how late a bare 1 ms absolute-deadline timer wakes, which is the floor for any
+// player built on such a timer. Each is measured idle and with the other core kept busy.
+//
+// Usage: player_lateness [seconds]   (default 120, the length of the song)
+#include "clock.h"
+#include "midi_out.h"
+#include "timer.h"
+#include "tonewerk_engine.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kDivision = 480;
+constexpr int kTracks = 8;        // one channel each
+constexpr uint32_t kNoteTicks = 20;  // a note-on or note-off every 20 ticks per track, staggered
+constexpr double kPeriodMicros = 1000;
+
+struct Summary {
+    double median, p99, max;
+};
+
+Summary Summarize(std::vector<double> lateness) {
+    std::sort(lateness.begin(), lateness.end());
+    auto at = [&](double q) { return lateness[static_cast<size_t>(q * (lateness.size() - 1))]; };
+    return {at(0.5), at(0.99), lateness.back()};
+}
+
+double CpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+MidiSong* DenseSong(double seconds) {
+    MidiSong* song = nullptr;
+    MidiCreate(MIDI_DEVICE_NONE, kDivision, &song);
+    // 120 quarter notes a minute for the first half, then 150: the tempo map is exercised.
+    uint32_t half = static_cast<uint32_t>(seconds / 2 * 1e6 / (500000.0 / kDivision));
+    uint32_t end = half + static_cast<uint32_t>(seconds / 2 * 1e6 / (400000.0 / kDivision));
+    for (int t = 0; t < kTracks; ++t) {
+        MidiInsertTrack(song, t);
+        std::vector<MidiEvent> events;
+        if (t == 0) {
+            static uint8_t tempo[2][3] = {{0x07, 0xA1, 0x20}, {0x06, 0x1A, 0x80}};
+            for (int i = 0; i < 2; ++i) {
+                MidiEvent e{};
+                e.tick = i == 0 ? 0 : half;
+                e.status = MIDI_META_TEMPO;
+                e.length = 3;
+                e.data.block = tempo[i];
+                events.push_back(e);
+            }
+        }
+        bool on = true;
+        for (uint32_t tick = t * 2; tick < end; tick += kNoteTicks, on = !on) {
+            MidiEvent e{};
+            e.tick = tick;
+            e.status = static_cast<uint8_t>((on ? 0x90 : 0x80) | t);
+            e.length = 2;
+            e.data.bytes[0] = static_cast<uint8_t>(48 + t);
+            e.data.bytes[1] = on ? 100 : 0;
+            events.push_back(e);
+        }
+        MidiInsertTrackEvents(song, t, static_cast<uint32_t>(events.size()), events.data());
+    }
+    return song;
+}
+
+struct PlayerResult {
+    Summary late;
+    double driftMicros;  // median lateness of the last tenth minus that of the first tenth
+    double cpuPercent;
+    size_t messages;
+};
+
+PlayerResult PlaySong(double seconds) {
+    MidiSong* song = DenseSong(seconds);
+    MidiOut* out = midi_out_open_capture();
+    MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(out));
+    // Ideal send time of each message, per channel, in the order the track holds them.
+    std::vector<std::vector<double>> ideal(kTracks);
+    for (int t = 0; t < kTracks; ++t) {
+        uint64_t count = MidiTrackGet(song, t, MIDI_TRACK_EVENT_COUNT);
+        for (uint32_t i = 0; i < count; ++i)
+            if ((MidiEventGet(song, t, i, MIDI_EVENT_STATUS) & 0xE0) == 0x80)
+                ideal[t].push_back(static_cast<double>(MidiEventGet(song, t, i, MIDI_EVENT_TIME)));
+    }
+    midi_out_clear_captured(out);
+    double cpuBefore = CpuSeconds();
+    auto wallBefore = std::chrono::steady_clock::now();
+    MidiPlay(song);
+    while (MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    double cpu = CpuSeconds() - cpuBefore;
+
+    // Playback starts at the first step, which sends the events at tick 0: that is time 0.
+    std::vector<CapturedMessage> captured = midi_out_captured(out);
+    double start = 0;
+    for (const CapturedMessage& m : captured)
+        if (!m.reset && (m.message & 0xE0) == 0x80) {
+            start = static_cast<double>(m.timeMicros);
+            break;
+        }
+    std::vector<size_t> next(kTracks, 0);
+    std::vector<double> lateness;
+    std::vector<std::pair<double, double>> byTime;
+    for (const CapturedMessage& m : captured) {
+        int channel = m.message & 0x0F;
+        if (m.reset || (m.message & 0xE0) != 0x80 || channel >= kTracks || next[channel] >= ideal[channel].size()) continue;
+        double expected = ideal[channel][next[channel]++];
+        double late = static_cast<double>(m.timeMicros) - start - expected;
+        lateness.push_back(late);
+        byTime.push_back({expected, late});
+    }
+    MidiClose(song);
+    std::sort(byTime.begin(), byTime.end());
+    size_t tenth = byTime.size() / 10;
+    std::vector<double> first, last;
+    for (size_t i = 0; i < tenth; ++i) {
+        first.push_back(byTime[i].second);
+        last.push_back(byTime[byTime.size() - 1 - i].second);
+    }
+    return {Summarize(lateness), Summarize(last).median - Summarize(first).median, 100.0 * cpu / wall, lateness.size()};
+}
+
+struct TimerProbe {
+    std::vector<double> wakes;
+};
+
+bool RecordWake(void* user) {
+    auto* probe = static_cast<TimerProbe*>(user);
+    probe->wakes.push_back(static_cast<double>(clock_counter()) * 1e6 / clock_frequency());
+    return true;
+}
+
+Summary BareTimer(double seconds) {
+    TimerProbe probe;
+    probe.wakes.reserve(static_cast<size_t>(seconds * 1000) + 100);
+    PeriodicTimer* timer = timer_start(static_cast<uint64_t>(kPeriodMicros), RecordWake, &probe);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    timer_stop(timer);
+    // The timer's grid is placed through its earliest wake (wake i is due at origin + i periods
+    // unless a stall made it skip some), so the figures are lateness beyond the best wake.
+    double origin = probe.wakes[0];
+    for (size_t i = 0; i < probe.wakes.size(); ++i) origin = std::min(origin, probe.wakes[i] - i * kPeriodMicros);
+    std::vector<double> lateness;
+    for (double wake : probe.wakes) {
+        double since = wake - origin;
+        lateness.push_back(since - static_cast<double>(static_cast<long long>(since / kPeriodMicros)) * kPeriodMicros);
+    }
+    return Summarize(lateness);
+}
+
+void Print(const char* what, const Summary& s) {
+    std::printf("  %-28s median %7.0f us   p99 %7.0f us   max %7.0f us\n", what, s.median, s.p99, s.max);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = argc > 1 ? std::atof(argv[1]) : 120;
+    if (seconds < 2) seconds = 2;
+    for (bool busy : {false, true}) {
+        std::atomic<bool> stop{false};
+        std::thread load;
+        if (busy)
+            load = std::thread([&stop] {
+                volatile unsigned long sink = 0;
+                while (!stop.load(std::memory_order_relaxed)) sink = sink + 1;
+            });
+        std::printf("%s (%.0f s song, %d tracks, %.0f s bare timer):\n", busy ? "other core busy" : "idle", seconds,
+                    kTracks, seconds / 4);
+        Summary floor = BareTimer(seconds / 4);
+        PlayerResult player = PlaySong(seconds);
+        Print("bare 1 ms timer wake", floor);
+        Print("player message lateness", player.late);
+        std::printf("  %-28s median %+7.0f us   p99 %+7.0f us\n", "player minus bare timer", player.late.median - floor.median,
+                    player.late.p99 - floor.p99);
+        std::printf("  %-28s %zu messages, drift %+.0f us (last tenth vs first), process CPU %.2f %% of one core%s\n",
+                    "", player.messages, player.driftMicros, player.cpuPercent, busy ? " (load thread included)" : "");
+        stop = true;
+        if (load.joinable()) load.join();
+    }
+    return 0;
+}
