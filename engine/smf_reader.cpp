@@ -5,14 +5,19 @@
 // reader allocate more than the file's own size justifies.
 #include "song_model.h"
 
+#include "memory.h"
 #include "midi_out.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,28 +36,27 @@ uint32_t ReadLittleEndian32(const uint8_t* p) {
     return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
 }
 
-bool ReadWholeFile(const char* fileName, std::vector<uint8_t>* bytes) {
+struct FileBytes {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    ~FileBytes() { std::free(data); }
+};
+
+bool ReadWholeFile(const char* fileName, FileBytes* bytes) {
     int fd = open(fileName, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        try {
-            bytes->resize(static_cast<size_t>(info.st_size));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    size_t done = 0;
-    while (ok && done < bytes->size()) {
-        ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+    size_t wanted = ok ? static_cast<size_t>(info.st_size) : 0;
+    if (ok) ok = (bytes->data = static_cast<uint8_t*>(memory_alloc_large(wanted))) != nullptr;
+    while (ok && bytes->size < wanted) {
+        ssize_t got = read(fd, bytes->data + bytes->size, wanted - bytes->size);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ok = false;
         if (got <= 0) break;  // the file shrank while we read it: keep what arrived
-        done += static_cast<size_t>(got);
+        bytes->size += static_cast<size_t>(got);
     }
     close(fd);
-    bytes->resize(done);
     return ok;
 }
 
@@ -95,7 +99,8 @@ struct EventBuffer {
 
     bool Reserve(size_t wanted) {
         if (wanted > UINT32_MAX) wanted = UINT32_MAX;
-        void* grown = std::realloc(events, wanted * sizeof(MidiEvent));
+        void* grown = events == nullptr ? memory_alloc_large(wanted * sizeof(MidiEvent))
+                                        : std::realloc(events, wanted * sizeof(MidiEvent));
         if (grown == nullptr) return false;
         events = static_cast<MidiEvent*>(grown);
         capacity = static_cast<uint32_t>(wanted);
@@ -213,6 +218,39 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
     return true;
 }
 
+struct TrackData {
+    size_t track;
+    const uint8_t* data;
+    size_t size;
+};
+
+// Tracks parse independently, so a large song is parsed on every core.
+bool ParseTracks(MidiSong* song, const std::vector<TrackData>& work, size_t totalBytes) {
+    constexpr size_t kParallelFrom = size_t{1} << 20;
+    unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(work.size()));
+    if (totalBytes < kParallelFrom || threads <= 1) {
+        for (const TrackData& w : work)
+            if (!ParseTrack(w.data, w.size, &song->tracks[w.track])) return false;
+        return true;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    auto worker = [&] {
+        for (size_t i = next++; i < work.size() && ok; i = next++)
+            if (!ParseTrack(work[i].data, work[i].size, &song->tracks[work[i].track])) ok = false;
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // Fewer helpers than hoped: the calling thread does the rest.
+    }
+    worker();
+    for (std::thread& t : pool) t.join();
+    return ok;
+}
+
 bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     UnwrapRiff(&data, &size);
     if (size < kHeaderSize || std::memcmp(data, "MThd", 4) != 0) return false;
@@ -231,6 +269,8 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     // Every track chunk in the file is read, also past the header's count, and chunks of
     // other kinds are kept aside; a chunk that claims more bytes than the file holds is
     // read as far as the file goes.
+    std::vector<TrackData> work;
+    size_t trackBytes = 0;
     try {
         song->tracks.reserve(declaredTracks);
         while (size - pos >= kChunkHeaderSize) {
@@ -244,8 +284,9 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
                 std::memcpy(track.chunkId, header, 4);
                 std::memcpy(&track.chunkLength, header + 4, 4);
                 track.dataLength = length;
+                work.push_back(TrackData{song->tracks.size(), data + pos, available});
                 song->tracks.push_back(track);
-                if (!ParseTrack(data + pos, available, &song->tracks.back())) return false;
+                trackBytes += available;
             } else {
                 ForeignChunk chunk;
                 chunk.beforeTrack = static_cast<uint32_t>(song->tracks.size());
@@ -258,7 +299,7 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return true;
+    return ParseTracks(song, work, trackBytes);
 }
 
 }  // namespace
@@ -266,11 +307,11 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
 extern "C" MIDIEXPORT int32_t MIDIAPI MidiOpen(const char* fileName, int32_t deviceId,
                                                 MidiSong** result) {
     if (fileName == nullptr || result == nullptr) return 0;
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     if (!ReadWholeFile(fileName, &bytes)) return 0;
     MidiSong* song = new (std::nothrow) MidiSong();
     if (song == nullptr) return 0;
-    if (!ParseSong(bytes.data(), bytes.size(), song) ||
+    if (!ParseSong(bytes.data, bytes.size, song) ||
         (deviceId != MIDI_DEVICE_NONE && !midi_out_open(deviceId, &song->midiOut))) {
         FreeSong(song);
         return 0;

@@ -197,3 +197,27 @@ TEST(Reader, TicksNeverWrapPastThirtyTwoBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large songs are parsed on several threads: the result must not depend on it.
+TEST(Reader, LargeSongReadsTheSameOnEveryThread) {
+    constexpr uint32_t kTracks = 8;
+    Song song = NewSong(480);
+    std::vector<std::vector<Ev>> written;
+    for (uint32_t t = 0; t < kTracks; ++t) {
+        std::vector<Ev> events = {Meta(0, 0x03, Bytes{'T', uint8_t('0' + t)})};
+        for (uint32_t i = 0; i < 40000; ++i)
+            events.push_back(Msg(i * 3, static_cast<uint8_t>((i % 2 ? 0x80 : 0x90) | t), uint8_t(i % 128), uint8_t(i % 2 ? 0 : 90)));
+        MidiInsertTrack(song.get(), t);
+        Insert(song.get(), t, events);
+        written.push_back(Events(song.get(), t));
+    }
+    Bytes file = EncodeBytes(song.get());
+    ASSERT_GT(file.size(), size_t{1} << 20);
+    Song reread = OpenBytes(file);
+    ASSERT_TRUE(reread);
+    for (uint32_t t = 0; t < kTracks; ++t) EXPECT_EQ(Events(reread.get(), t), written[t]) << "track " << t;
+}
+
+}  // namespace
