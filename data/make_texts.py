@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (88, 512),
+    "strings.txt": (89, 512),
     "buttons.txt": (48, 256),
     "tips.txt": (53, 256),
     "controllers.txt": (130, 256),
@@ -169,6 +169,8 @@ STRINGS = {
     86: "Keep the song's time resolution",
     87: "The time range is not valid: the start must lie before the end, "
         "and the range must lie within the song.",
+    # A save that failed; the file's path and the system's reason follow on their own lines.
+    88: "The song could not be saved. It is still open and unchanged.",
 }
 
 # ---------------------------------------------------------------------------
@@ -481,7 +483,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 88 and sorted(STRINGS) == list(range(88))
+    assert len(STRINGS) == 89 and sorted(STRINGS) == list(range(89))
     assert len(BUTTONS) == 48 and len(TIPS) == 53
     failed = False
     for name in SLOTS:

@@ -3,24 +3,37 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-constexpr int kUiStringCount = 88;
+constexpr int kUiStringCount = 89;  // line 88 is the failed-save message
 constexpr int kButtonIconCount = 48;
 constexpr int kTipCount = 53;
 constexpr int kControllerNameCount = 130;
 constexpr int kInstrumentNameCount = 1408;
+constexpr int kUiSlotSize = 512;
+constexpr int kShortSlotSize = 256;
 
 // The data folder: the executable's folder when it holds strings.txt (a build tree), else the
-// installed share/tonewerk folder. Files and help pages are resolved against it.
+// installed share/tonewerk folder, until texts are loaded from another folder, which then
+// becomes the data folder. Icons and help pages are resolved against it.
 const std::string& DataFolder();
 std::string DataFile(const std::string& relative);
 
-// Reads all five files; a missing file leaves its texts empty.
-void LoadTextResources();
+// Reads one text file into `slotCount` slots, slot n holding line n: CR LF (or a bare LF) ends
+// a line, a last line without its LF is dropped, lines are cut to slotSize - 1 bytes, and "^"
+// becomes LF, "~" CR and the byte 0xA8 a zero byte. A missing file gives empty slots.
+std::vector<std::string> LoadTextFile(const std::string& path, int slotCount, int slotSize);
 
-// Line n of each file; empty for a line that is missing or out of range.
+// Reads all five files from `folder` and makes it the data folder; a missing file leaves its
+// texts empty.
+void LoadTextResources(const std::string& folder = DataFolder());
+
+// Line n of each file up to its first zero byte; empty for a line that is missing or out of
+// range.
 const std::string& UiString(int n);
 const std::string& TipText(int n);
 const std::string& ControllerName(int n);
 const std::string& InstrumentName(int n);
 const std::string& ButtonIconFile(int n);
+// The zero-separated parts of UI string n (the file-dialog filter's description/pattern pairs).
+std::vector<std::string> UiStringParts(int n);

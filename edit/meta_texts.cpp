@@ -1,0 +1,73 @@
+#include "meta_texts.h"
+
+#include "editor_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+int32_t AccessMetaEvent(int operation, uint16_t track, int32_t tick, uint64_t flags,
+                        uint8_t* buffer, uint32_t length) {
+    MidiSong* song = g_editor.song;
+    uint8_t status = static_cast<uint8_t>(MidiQuery(song, track, MIDI_UNIT_STATUS, MIDI_UNIT_FLAG, flags));
+    uint64_t from = tick == kWholeTrack ? 0 : static_cast<uint64_t>(tick);
+    uint64_t to = tick == kWholeTrack ? MidiGet(song, MIDI_SONG_END_TICK) : static_cast<uint64_t>(tick);
+
+    MidiFilterRecord* records = nullptr;
+    uint32_t count = MidiFilterTrackEvents(song, track, from, to, MIDI_UNIT_TICKS, flags, &records);
+    uint32_t first = count ? static_cast<uint32_t>(records[0].first) : 0;
+    if (records) MidiFreeBuffer(records);
+
+    int32_t result = 0;
+    if (operation == kMetaRead) {
+        if (buffer && length) std::memset(buffer, 0, length);
+        if (count) {
+            uint64_t data = MidiEventGet(song, track, first, MIDI_EVENT_DATA);
+            uint64_t size = MidiEventGet(song, track, first, MIDI_EVENT_LENGTH);
+            if (data != MIDI_FAILURE && size != MIDI_FAILURE) {
+                uint8_t* block = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(data));
+                if (block && buffer) std::memcpy(buffer, block, std::min<uint64_t>(size, length));
+                if (block) MidiFreeBuffer(block);
+            }
+            result = 1;
+        }
+        return result;
+    }
+    if ((operation == kMetaRemove || operation == kMetaReplace) && count) {
+        MidiRemoveTrackEvents(song, track, first, first, MIDI_UNIT_INDEX);
+        g_editor.saved = false;
+        result = 1;
+    }
+    if (operation == kMetaInsert || operation == kMetaReplace) {
+        MidiEvent event{};
+        event.tick = tick == kWholeTrack ? 0 : static_cast<uint32_t>(tick);
+        event.status = status;
+        event.length = static_cast<uint8_t>(std::min(length, kMaxMetaBytes));
+        event.data.block = event.length ? buffer : nullptr;
+        MidiInsertTrackEvents(song, track, 1, &event);
+        g_editor.saved = false;
+        result = 1;
+    }
+    return result;
+}
+
+std::string ReadMetaText(uint16_t track, uint64_t flags) {
+    std::vector<uint8_t> buffer(kMaxMetaBytes + 1);
+    AccessMetaEvent(kMetaRead, track, kWholeTrack, flags, buffer.data(), kMaxMetaBytes + 1);
+    return std::string(reinterpret_cast<const char*>(buffer.data()));
+}
+
+void ReplaceMetaText(uint16_t track, uint64_t flags, const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    AccessMetaEvent(kMetaReplace, track, kWholeTrack, flags, bytes.data(),
+                    static_cast<uint32_t>(text.size()));
+}
+
+void RenumberTracks() {
+    for (uint32_t i = 0; i < MidiGet(g_editor.song, MIDI_SONG_TRACK_COUNT); ++i) {
+        uint8_t number[2] = {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF)};
+        AccessMetaEvent(kMetaReplace, static_cast<uint16_t>(i), kWholeTrack, MIDI_FLAG_SEQUENCE_NUMBER,
+                        number, sizeof number);
+    }
+}

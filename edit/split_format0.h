@@ -1,0 +1,6 @@
+// Turns the one track of a song read from a format-0 file into one track of meta and system
+// events followed by one track per channel that has events, in ascending channel order.
+#pragma once
+
+// Works on track 0 of the current song and leaves the song marked unsaved.
+void SplitFormat0();

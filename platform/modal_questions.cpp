@@ -1,0 +1,265 @@
+#include "modal_questions.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/filename.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+namespace {
+
+struct Script {
+    bool active = false;
+    std::deque<ModalScriptAnswer> answers;
+    std::vector<ModalRecord> log;
+};
+
+Script& TheScript() {
+    static Script script;
+    return script;
+}
+
+ModalScriptAnswer NextAnswer(ModalRecord record) {
+    Script& script = TheScript();
+    script.log.push_back(std::move(record));
+    if (script.answers.empty()) return ModalScriptAnswer{};
+    ModalScriptAnswer answer = script.answers.front();
+    script.answers.pop_front();
+    return answer;
+}
+
+// One pattern list "*.mid;*.midi" in the chooser's notation "*.{mid,midi}".
+std::string PatternText(const std::string& patterns) {
+    std::vector<std::string> list;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t semicolon = patterns.find(';', start);
+        if (semicolon == std::string::npos) semicolon = patterns.size();
+        std::string one = patterns.substr(start, semicolon - start);
+        if (!one.empty()) list.push_back(one == "*.*" ? "*" : one);
+        start = semicolon + 1;
+    }
+    if (list.size() == 1) return list.front();
+    std::string text = "*.{";
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string& one = list[i];
+        text += (i ? "," : "") + (one.rfind("*.", 0) == 0 ? one.substr(2) : one);
+    }
+    return text + "}";
+}
+
+bool RunChooser(int type, const std::string& title, const std::string& start,
+                const std::vector<std::string>& filters, std::string* chosen) {
+    Fl_Native_File_Chooser chooser;
+    chooser.type(type);
+    chooser.title(title.c_str());
+    std::string filterText = modal_filter_text(filters);
+    chooser.filter(filterText.c_str());
+    if (type == Fl_Native_File_Chooser::BROWSE_SAVE_FILE)
+        chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
+    if (fl_filename_isdir(start.c_str())) {
+        chooser.directory(start.c_str());
+    } else {
+        size_t slash = start.rfind('/');
+        if (slash != std::string::npos) {
+            std::string folder = start.substr(0, slash);
+            chooser.directory(folder.empty() ? "/" : folder.c_str());
+            chooser.preset_file(start.c_str() + slash + 1);
+        }
+    }
+    if (chooser.show() != 0 || chooser.filename() == nullptr) return false;
+    *chosen = chooser.filename();
+    return !chosen->empty();
+}
+
+// Message box layout, in pixels.
+constexpr int kBoxMargin = 12;
+constexpr int kIconSize = 40;
+constexpr int kTextWrapWidth = 420;
+constexpr int kMinTextWidth = 200;
+constexpr int kBoxButtonWidth = 90, kBoxButtonHeight = 26, kBoxButtonGap = 8;
+constexpr int kBoxFontSize = 14;
+
+struct BoxChoice {
+    const char* label;
+    int answer;
+};
+
+struct MessageBoxState {
+    Fl_Window* window = nullptr;
+    int answer = kAnswerCancel;
+    std::vector<std::pair<const Fl_Widget*, int>> answers;  // each button's answer
+};
+
+void OnBoxButton(Fl_Widget* button, void* data) {
+    auto* state = static_cast<MessageBoxState*>(data);
+    for (const auto& [widget, answer] : state->answers)
+        if (widget == button) state->answer = answer;
+    state->window->hide();
+}
+
+// Closing the box (or Escape) gives the answer a box of this kind reports for it.
+void OnBoxClosed(Fl_Widget*, void* data) {
+    auto* state = static_cast<MessageBoxState*>(data);
+    state->window->hide();
+}
+
+const char* IconMark(ModalIcon icon) {
+    switch (icon) {
+    case ModalIcon::Question: return "?";
+    case ModalIcon::Warning: return "!";
+    case ModalIcon::Error: return "X";
+    case ModalIcon::Information: break;
+    }
+    return "i";
+}
+
+// A modal box with the buttons in the usual order, left to right, the last one the default
+// (Enter): Cancel for Yes/No/Cancel and No for Yes/No, the safe answers.
+int RunMessageBox(const std::string& text, const std::string& caption, ModalButtons buttons, ModalIcon icon) {
+    std::vector<BoxChoice> choices;
+    int closeAnswer = kAnswerCancel;
+    switch (buttons) {
+    case ModalButtons::Ok:
+        choices = {{fl_ok, kAnswerOk}};
+        closeAnswer = kAnswerOk;
+        break;
+    case ModalButtons::YesNo:
+        choices = {{fl_yes, kAnswerYes}, {fl_no, kAnswerNo}};
+        closeAnswer = kAnswerNo;
+        break;
+    case ModalButtons::YesNoCancel:
+        choices = {{fl_yes, kAnswerYes}, {fl_no, kAnswerNo}, {fl_cancel, kAnswerCancel}};
+        break;
+    }
+
+    fl_open_display();
+    fl_font(FL_HELVETICA, kBoxFontSize);
+    int textWidth = kTextWrapWidth, textHeight = 0;
+    fl_measure(text.c_str(), textWidth, textHeight, 0);
+    // A little room, so that drawing does not wrap a line that measuring kept whole.
+    textWidth = std::max(textWidth + kBoxMargin, kMinTextWidth);
+    textHeight = std::max(textHeight, kIconSize);
+    const int buttonsWidth = static_cast<int>(choices.size()) * (kBoxButtonWidth + kBoxButtonGap) - kBoxButtonGap;
+    const int width = std::max(kIconSize + textWidth + 3 * kBoxMargin, buttonsWidth + 2 * kBoxMargin);
+    const int height = textHeight + kBoxButtonHeight + 3 * kBoxMargin;
+
+    MessageBoxState state;
+    state.answer = closeAnswer;
+    Fl_Window window(width, height);
+    window.copy_label(caption.c_str());
+    state.window = &window;
+    Fl_Box mark(kBoxMargin, kBoxMargin, kIconSize, kIconSize);
+    mark.box(FL_THIN_UP_BOX);
+    mark.labelfont(FL_TIMES_BOLD);
+    mark.labelsize(kIconSize * 3 / 4);
+    mark.label(IconMark(icon));
+    mark.labelcolor(icon == ModalIcon::Error ? FL_RED : icon == ModalIcon::Warning ? FL_DARK_YELLOW : FL_BLUE);
+    Fl_Box message(2 * kBoxMargin + kIconSize, kBoxMargin, textWidth, textHeight);
+    message.copy_label(text.c_str());
+    message.labelsize(kBoxFontSize);
+    message.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
+    std::vector<std::unique_ptr<Fl_Button>> buttonWidgets;
+    int x = width - kBoxMargin - buttonsWidth;
+    for (size_t i = 0; i < choices.size(); ++i, x += kBoxButtonWidth + kBoxButtonGap) {
+        const int y = height - kBoxMargin - kBoxButtonHeight;
+        bool isDefault = i + 1 == choices.size();
+        std::unique_ptr<Fl_Button> button;
+        if (isDefault) button = std::make_unique<Fl_Return_Button>(x, y, kBoxButtonWidth, kBoxButtonHeight);
+        else button = std::make_unique<Fl_Button>(x, y, kBoxButtonWidth, kBoxButtonHeight);
+        button->label(choices[i].label);
+        button->callback(OnBoxButton, &state);
+        state.answers.emplace_back(button.get(), choices[i].answer);
+        buttonWidgets.push_back(std::move(button));
+    }
+    window.end();
+    window.callback(OnBoxClosed, &state);
+    window.set_modal();
+    window.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
+    window.show();
+    buttonWidgets.back()->take_focus();
+    while (window.shown()) Fl::wait();
+    // The widgets, made after the window, leave it as they are destroyed, before it.
+    return state.answer;
+}
+
+}  // namespace
+
+int modal_message(const std::string& text, const std::string& caption, ModalButtons buttons,
+                  ModalIcon icon) {
+    if (TheScript().active) {
+        return NextAnswer(ModalRecord{ModalRecord::Message, text, caption, icon}).button;
+    }
+    return RunMessageBox(text, caption, buttons, icon);
+}
+
+std::string modal_filter_text(const std::vector<std::string>& filters) {
+    std::string text;
+    for (size_t i = 0; i + 1 < filters.size(); i += 2) {
+        if (!text.empty()) text += "\n";
+        text += filters[i] + "\t" + PatternText(filters[i + 1]);
+    }
+    return text;
+}
+
+bool modal_open_file(const std::string& title, const std::string& start,
+                     const std::vector<std::string>& filters, std::string* chosen) {
+    if (TheScript().active) {
+        ModalScriptAnswer answer = NextAnswer(ModalRecord{ModalRecord::OpenFile, start, title});
+        if (answer.file.empty()) return false;
+        *chosen = answer.file;
+        return true;
+    }
+    return RunChooser(Fl_Native_File_Chooser::BROWSE_FILE, title, start, filters, chosen);
+}
+
+bool modal_save_file(const std::string& title, const std::string& start,
+                     const std::vector<std::string>& filters, const std::string& defaultExtension,
+                     std::string* chosen) {
+    std::string file;
+    if (TheScript().active) {
+        file = NextAnswer(ModalRecord{ModalRecord::SaveFile, start, title}).file;
+        if (file.empty()) return false;
+    } else if (!RunChooser(Fl_Native_File_Chooser::BROWSE_SAVE_FILE, title, start, filters, &file)) {
+        return false;
+    }
+    size_t slash = file.rfind('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!defaultExtension.empty() && name.find('.') == std::string::npos)
+        file += "." + defaultExtension;
+    *chosen = file;
+    return true;
+}
+
+void modal_open_document(const std::string& path) {
+    if (TheScript().active) {
+        TheScript().log.push_back(ModalRecord{ModalRecord::Document, path, ""});
+        return;
+    }
+    // fl_open_uri starts the desktop's opener with fork and exec, never through a shell.
+    std::string uri = "file://" + path;
+    fl_open_uri(uri.c_str(), nullptr, 0);
+}
+
+void modal_script(const std::vector<ModalScriptAnswer>& answers) {
+    Script& script = TheScript();
+    script.active = true;
+    script.answers.assign(answers.begin(), answers.end());
+    script.log.clear();
+}
+
+void modal_script_end() { TheScript() = Script{}; }
+
+bool modal_scripted() { return TheScript().active; }
+
+const std::vector<ModalRecord>& modal_script_log() { return TheScript().log; }
+
+size_t modal_script_pending() { return TheScript().answers.size(); }

@@ -1,0 +1,52 @@
+// Modal questions to the user: message boxes, the open and save file dialogs, and opening a
+// page with the user's default program. Tests switch on a script: questions are then answered
+// from a queue and logged, and no window appears.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class ModalButtons { Ok, YesNo, YesNoCancel };
+enum class ModalIcon { Information, Question, Warning, Error };
+// Answers keep the numbers of the system they were first written for.
+enum ModalAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
+
+// The default button is the last one for YesNo (No) and YesNoCancel (Cancel). Closing the box
+// answers Cancel, or No for a box without Cancel, or OK for a box with OK alone.
+int modal_message(const std::string& text, const std::string& caption, ModalButtons buttons,
+                  ModalIcon icon);
+
+// File dialogs. `filters` holds description/pattern pairs ("MIDI files", "*.mid;*.midi").
+// `start` is the file or folder to start in. Saving asks before overwriting a file and adds
+// `defaultExtension` to a name without one. False when the user cancels.
+bool modal_open_file(const std::string& title, const std::string& start,
+                     const std::vector<std::string>& filters, std::string* chosen);
+bool modal_save_file(const std::string& title, const std::string& start,
+                     const std::vector<std::string>& filters, const std::string& defaultExtension,
+                     std::string* chosen);
+// The pairs in the dialog's own filter notation: "MIDI files\t*.{mid,midi}\nAll files\t*".
+std::string modal_filter_text(const std::vector<std::string>& filters);
+
+// Opens a local file with the user's default program, without a shell; the result is not
+// examined.
+void modal_open_document(const std::string& path);
+
+// Scripting for tests. A message box takes the next queued button answer, a file dialog the
+// next queued file (an empty file cancels), and an unscripted question gets Cancel.
+struct ModalScriptAnswer {
+    int button = kAnswerCancel;
+    std::string file;
+};
+struct ModalRecord {
+    enum Kind { Message, OpenFile, SaveFile, Document } kind;
+    std::string text;     // message text, dialog start, or document path
+    std::string caption;  // message caption or dialog title
+    ModalIcon icon = ModalIcon::Information;
+};
+void modal_script(const std::vector<ModalScriptAnswer>& answers);
+void modal_script_end();
+bool modal_scripted();
+// Every question asked since modal_script, in order.
+const std::vector<ModalRecord>& modal_script_log();
+// Answers still queued.
+size_t modal_script_pending();

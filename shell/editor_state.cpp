@@ -1,0 +1,4 @@
+#include "editor_state.h"
+
+EditorState g_editor;
+ViewState g_view;

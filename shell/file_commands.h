@@ -1,0 +1,28 @@
+// New, open and save of the editor's one song, the save question, and adding and removing
+// tracks. All run on the GUI thread.
+#pragma once
+
+#include <string>
+
+// The UI string with the failed-save message.
+constexpr int kUiSaveFailed = 88;
+
+// When the song has unsaved changes, asks whether to save them. 1 to go on (saved, or the
+// changes are to be dropped), 0 to stop the command (Cancel, or Yes whose save did not happen).
+int ConfirmDiscard(const std::string& caption);
+// Writes the song to `pathToTest` when a file exists there, else to a file chosen in the save
+// dialog. 1 when the song was written; 0 when the dialog was cancelled or the write failed
+// (the failure is reported and the song stays unsaved).
+int SaveSong(const std::string& pathToTest);
+// Asks to save, shows the open dialog and opens the chosen file.
+void OpenSong();
+// Opens `path` as the current song without asking; false, after telling the user, when it
+// cannot be read (the current song stays).
+bool OpenSongFile(const std::string& path);
+// Replaces the song with a new one-track song. 1 when it is in place, 0 when nothing changed.
+int NewSong();
+void AddTrack();
+void RemoveCurrentTrack();
+
+// The user's home folder, where file dialogs start for a song without a file.
+std::string HomeFolder();

@@ -1,0 +1,99 @@
+// tonewerk: reads its texts, shows a splash while the main window is built, makes a new song
+// and runs until the main window is closed.
+#include "editor_state.h"
+#include "file_commands.h"
+#include "main_window.h"
+#include "modal_questions.h"
+#include "screenshot.h"
+#include "text_resources.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kSplashWidth = 400, kSplashHeight = 80;
+constexpr int kSplashLineTop = 50, kSplashLineHeight = 20;
+constexpr int kUiSplashTitle = 67, kUiSplashLine = 68;
+// The screenshot waits this long for the window manager and the first paint.
+constexpr double kScreenshotDelay = 1.0;
+
+// The program takes no arguments. The one exception is a hidden set for the documentation's
+// screenshot: --screenshot OUT.png [--open FILE] [--track N].
+struct ScreenshotRequest {
+    std::string output, song;
+    int track = 0;
+    bool written = false;
+};
+
+ScreenshotRequest ReadScreenshotRequest(int argc, char** argv) {
+    ScreenshotRequest request;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--screenshot") == 0) request.output = argv[i + 1];
+        else if (std::strcmp(argv[i], "--open") == 0) request.song = argv[i + 1];
+        else if (std::strcmp(argv[i], "--track") == 0) request.track = std::atoi(argv[i + 1]);
+    }
+    return request;
+}
+
+std::unique_ptr<Fl_Window> ShowSplash() {
+    auto splash = std::make_unique<Fl_Window>((Fl::w() - kSplashWidth) / 2, (Fl::h() - kSplashHeight) / 2,
+                                              kSplashWidth, kSplashHeight);
+    splash->border(0);
+    auto* frame = new Fl_Box(FL_ENGRAVED_BOX, 0, 0, kSplashWidth, kSplashHeight, nullptr);
+    frame->copy_label(UiString(kUiSplashTitle).c_str());
+    frame->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
+    auto* line = new Fl_Box(0, kSplashLineTop, kSplashWidth, kSplashLineHeight);
+    line->copy_label(UiString(kUiSplashLine).c_str());
+    splash->end();
+    splash->show();
+    Fl::check();
+    return splash;
+}
+
+void TakeScreenshot(void* data) {
+    auto* request = static_cast<ScreenshotRequest*>(data);
+    Fl::flush();
+    request->written = WriteWindowPng(MainWindow(), request->output);
+    if (!request->written) std::fprintf(stderr, "tonewerk: could not write %s\n", request->output.c_str());
+    MainWindow()->hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ScreenshotRequest request = ReadScreenshotRequest(argc, argv);
+    LoadTextResources();
+    Fl::scheme("gtk+");
+    // The logo marks every window of the program: the splash, the main window and the dialogs.
+    Fl_PNG_Image logo(DataFile("logo.png").c_str());
+    if (!logo.fail()) Fl_Window::default_icon(&logo);
+    std::unique_ptr<Fl_Window> splash = ShowSplash();
+    CreateMainWindow();
+    if (!NewSong()) {
+        DestroyMainWindow();
+        return 0;
+    }
+    ShowMainWindow();
+    splash.reset();
+
+    // A screenshot is taken without anyone at the screen: questions are answered by default.
+    if (!request.output.empty()) modal_script({});
+    if (!request.song.empty() && OpenSongFile(request.song) && request.track > 0 &&
+        static_cast<uint64_t>(request.track) < MidiGet(g_editor.song, MIDI_SONG_TRACK_COUNT)) {
+        g_view.currentTrack = static_cast<uint16_t>(request.track);
+        RefreshToolbar();
+    }
+    if (!request.output.empty()) Fl::add_timeout(kScreenshotDelay, TakeScreenshot, &request);
+    Fl::run();
+    DestroyMainWindow();
+    return request.output.empty() || request.written ? 0 : 1;
+}

@@ -1,0 +1,211 @@
+#include "shell_support.h"
+
+#include "meta_texts.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class FileCommandsTest : public EditorTest {
+protected:
+    const std::vector<ModalRecord>& Asked() const { return modal_script_log(); }
+};
+
+ModalScriptAnswer Button(int button) { return ModalScriptAnswer{button, ""}; }
+ModalScriptAnswer File(const std::string& path) { return ModalScriptAnswer{kAnswerOk, path}; }
+
+const Bytes kFormatOneSong = Smf(1, 16, {Hex(MetaHex(0x03, "Lead") + " 00 90 3C 40  10 80 3C 00  00 FF 2F 00")});
+
+TEST_F(FileCommandsTest, NewSongHoldsTheTenStartEvents) {
+    EXPECT_EQ(MidiGet(Song(), MIDI_SONG_DIVISION), 16u);
+    ASSERT_EQ(TrackCount(), 1u);
+    // Ten events and the end of the track.
+    EXPECT_EQ(MidiTrackGet(Song(), 0, MIDI_TRACK_EVENT_COUNT), 11u);
+    EXPECT_EQ(ReadMetaText(0, MIDI_FLAG_TRACK_NAME), UiString(31));
+    EXPECT_EQ(ReadMetaText(0, MIDI_FLAG_COPYRIGHT), UiString(30));
+    EXPECT_EQ(MidiGet(Song(), MIDI_SONG_TEMPO), 500000u);
+    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_editor.currentPath.empty());
+}
+
+TEST_F(FileCommandsTest, SaveOnANewSongAsksForAFileThenWritesThere) {
+    std::string path = scratch_.File("first");
+    modal_script({File(path)});
+    g_editor.saved = false;
+    RunCommand(kCmdSave);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].kind, ModalRecord::SaveFile);
+    EXPECT_EQ(Asked()[0].text, HomeFolder());
+    EXPECT_EQ(g_editor.currentPath, path + ".mid");  // the default extension is added
+    EXPECT_TRUE(FileExists(path + ".mid"));
+    EXPECT_TRUE(g_editor.saved);
+}
+
+TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAsks) {
+    std::string path = WriteSong("song.mid", kFormatOneSong);
+    ASSERT_TRUE(OpenSongFile(path));
+    RunCommand(kCmdAddTrack);
+    modal_script({});
+    RunCommand(kCmdSave);
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_TRUE(g_editor.saved);
+    MidiSong* reread = nullptr;
+    ASSERT_TRUE(MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &reread));
+    EXPECT_EQ(MidiGet(reread, MIDI_SONG_TRACK_COUNT), 2u);
+    MidiClose(reread);
+
+    std::string other = scratch_.File("other.mid");
+    modal_script({File(other)});
+    RunCommand(kCmdSaveAs);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].kind, ModalRecord::SaveFile);
+    EXPECT_EQ(Asked()[0].text, path);  // the dialog starts at the song's file
+    EXPECT_EQ(g_editor.currentPath, other);
+}
+
+TEST_F(FileCommandsTest, YesThenCancellingTheSaveDialogCancelsTheCommand) {
+    MidiSong* before = Song();
+    g_editor.saved = false;
+    modal_script({Button(kAnswerYes), File("")});
+    RunCommand(kCmdNew);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[0].caption, UiString(27));
+    EXPECT_EQ(Song(), before);
+    EXPECT_FALSE(g_editor.saved);
+}
+
+TEST_F(FileCommandsTest, AnswersToTheSaveQuestion) {
+    struct Case {
+        int answer;
+        bool replaced;
+    };
+    for (const Case& c : {Case{kAnswerNo, true}, Case{kAnswerCancel, false}}) {
+        MidiSong* before = Song();
+        g_editor.saved = false;
+        modal_script({Button(c.answer)});
+        EXPECT_EQ(NewSong(), c.replaced ? 1 : 0);
+        EXPECT_EQ(Song() != before, c.replaced) << c.answer;
+        EXPECT_EQ(Asked().size(), 1u);
+    }
+}
+
+TEST_F(FileCommandsTest, FailedSaveIsReportedAndTheSongStaysUnsaved) {
+    std::string unwritable = scratch_.File("missing-folder/song.mid");
+    g_editor.saved = false;
+    modal_script({File(unwritable), Button(kAnswerOk)});
+    EXPECT_EQ(SaveSong(""), 0);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[1].kind, ModalRecord::Message);
+    EXPECT_EQ(Asked()[1].caption, UiString(29));
+    EXPECT_EQ(Asked()[1].icon, ModalIcon::Error);
+    EXPECT_NE(Asked()[1].text.find(unwritable), std::string::npos);
+    EXPECT_FALSE(g_editor.saved);
+    EXPECT_NE(TitleText().find(UiString(44)), std::string::npos);
+
+    // Answering Yes to the save question with a save that fails keeps the changes too.
+    MidiSong* before = Song();
+    modal_script({Button(kAnswerYes), File(unwritable), Button(kAnswerOk)});
+    EXPECT_EQ(NewSong(), 0);
+    EXPECT_EQ(Song(), before);
+}
+
+TEST_F(FileCommandsTest, TheOnlyTrackCannotBeRemoved) {
+    modal_script({Button(kAnswerYes), Button(kAnswerOk)});
+    RunCommand(kCmdRemoveTrack);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[0].caption, UiString(24));
+    EXPECT_EQ(Asked()[1].text, UiString(25));
+    EXPECT_EQ(TrackCount(), 1u);
+    EXPECT_TRUE(g_editor.saved);
+}
+
+TEST_F(FileCommandsTest, AddedTracksAreNamedAndNumberedAndRemovingTheLastSelectsTheOneBefore) {
+    RunCommand(kCmdAddTrack);
+    RunCommand(kCmdAddTrack);
+    RunCommand(kCmdAddTrack);
+    ASSERT_EQ(TrackCount(), 4u);
+    EXPECT_EQ(g_view.currentTrack, 3);
+    EXPECT_EQ(ReadMetaText(3, MIDI_FLAG_TRACK_NAME), UiString(22) + "4");
+    uint8_t number[256];
+    ASSERT_EQ(AccessMetaEvent(kMetaRead, 3, kWholeTrack, MIDI_FLAG_SEQUENCE_NUMBER, number, sizeof number), 1);
+    EXPECT_EQ(number[0], 0);
+    EXPECT_EQ(number[1], 3);
+    EXPECT_FALSE(g_editor.saved);
+
+    modal_script({Button(kAnswerNo)});
+    RunCommand(kCmdRemoveTrack);
+    EXPECT_EQ(TrackCount(), 4u);
+
+    g_view.currentTrack = 1;
+    modal_script({Button(kAnswerYes)});
+    RunCommand(kCmdRemoveTrack);
+    ASSERT_EQ(TrackCount(), 3u);
+    EXPECT_EQ(ReadMetaText(1, MIDI_FLAG_TRACK_NAME), UiString(22) + "3");
+    g_view.currentTrack = 2;
+    modal_script({Button(kAnswerYes)});
+    RunCommand(kCmdRemoveTrack);
+    EXPECT_EQ(TrackCount(), 2u);
+    EXPECT_EQ(g_view.currentTrack, 1);
+    for (uint16_t track = 0; track < 2; ++track) {
+        AccessMetaEvent(kMetaRead, track, kWholeTrack, MIDI_FLAG_SEQUENCE_NUMBER, number, sizeof number);
+        EXPECT_EQ(number[1], track);
+    }
+}
+
+TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
+    const Bytes formatZero = Smf(0, 96, {Hex(MetaHex(0x03, "All") +
+                                             " 00 FF 51 03 07 A1 20"
+                                             " 00 90 3C 40  00 99 24 40  00 93 40 40"
+                                             " 10 80 3C 00  00 89 24 00  00 83 40 00"
+                                             " 00 FF 2F 00")});
+    std::string path = WriteSong("zero.mid", formatZero);
+    modal_script({File(path), Button(kAnswerOk)});
+    RunCommand(kCmdOpen);
+    EXPECT_EQ(g_editor.currentPath, path);
+    ASSERT_EQ(TrackCount(), 4u);
+    EXPECT_EQ(ReadMetaText(0, MIDI_FLAG_TRACK_NAME), "All");
+    const uint8_t firstStatus[] = {0x90, 0x93, 0x99};
+    for (uint32_t track = 1; track < 4; ++track)
+        EXPECT_EQ(MidiEventGet(Song(), track, 0, MIDI_EVENT_STATUS), firstStatus[track - 1]) << track;
+    EXPECT_FALSE(g_editor.saved);
+    // Division 96 is finer than 16: the note about it comes once per run.
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[1].text, UiString(37));
+    EXPECT_FALSE(g_editor.divisionWarningPending);
+
+    modal_script({Button(kAnswerNo), File(path)});
+    RunCommand(kCmdOpen);
+    EXPECT_EQ(Asked().size(), 2u);
+}
+
+TEST_F(FileCommandsTest, OpeningAFormatOneFileKeepsItsTracks) {
+    std::string path = WriteSong("one.mid", kFormatOneSong);
+    ASSERT_TRUE(OpenSongFile(path));
+    EXPECT_EQ(TrackCount(), 1u);
+    EXPECT_TRUE(g_editor.saved);
+    EXPECT_EQ(g_view.keyPosition, 64);
+    EXPECT_EQ(g_view.zoom, 100);
+}
+
+TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
+    std::string path = WriteSong("broken.mid", Hex("\"not a midi file\""));
+    MidiSong* before = Song();
+    modal_script({File(path), Button(kAnswerOk)});
+    RunCommand(kCmdOpen);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[1].text, UiString(36));
+    EXPECT_EQ(Asked()[1].caption, UiString(29));
+    EXPECT_EQ(Song(), before);
+    EXPECT_TRUE(g_editor.currentPath.empty());
+}
+
+TEST_F(FileCommandsTest, ClosingAsksWithTheQuitCaption) {
+    g_editor.saved = false;
+    modal_script({Button(kAnswerCancel)});
+    RequestClose();
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].caption, UiString(45));
+    EXPECT_NE(Song(), nullptr);
+}
+
+}  // namespace

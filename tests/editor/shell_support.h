@@ -1,0 +1,40 @@
+// Shared set-up of the shell's tests: the editor's texts, a main window with a new song, scripted
+// modal questions, answers for the input box, and small songs written as files.
+#pragma once
+
+#include "editor_state.h"
+#include "file_commands.h"
+#include "main_window.h"
+#include "modal_questions.h"
+#include "test_support.h"
+#include "text_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A main window with a fresh one-track song, no output device, and every question scripted.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MidiSong* Song() const { return g_editor.song; }
+    uint32_t TrackCount() const;
+    // Writes an SMF to the scratch folder and returns its path.
+    std::string WriteSong(const std::string& name, const Bytes& bytes) const;
+    // The data bytes of event `index` of `track`.
+    Bytes EventData(uint32_t track, uint32_t index) const;
+
+    ScratchDir scratch_;
+};
+
+// How the next input box is answered.
+enum class BoxAnswer { OkButton, EnterKey, EscapeKey, CloseWindow, CancelButton };
+// Answers the next input box that opens: types `text` (unless it is null) and answers.
+// `seen` receives the text that was selected when the box opened (all of it, as a rule).
+void AnswerNextInputBox(BoxAnswer answer, const char* text, std::string* seen = nullptr);
+
+// A meta event as track-body hex: delta 0, FF, type, length, bytes.
+std::string MetaHex(uint8_t type, const std::string& text);

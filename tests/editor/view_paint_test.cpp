@@ -1,0 +1,184 @@
+#include "view_test_support.h"
+
+namespace {
+
+constexpr int kGridY = 300;  // a row of the note area clear of the test notes
+
+uint32_t ButtonFace() {
+    uint8_t r, g, b;
+    Fl::get_color(FL_BACKGROUND_COLOR, r, g, b);
+    return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+}
+
+TEST_F(ViewTest, BackgroundsAndFrames) {
+    PaintView();
+    EXPECT_EQ(Pixel(500, 80), kBlack);   // ruler frame
+    EXPECT_EQ(Pixel(500, 90), kWhite);
+    EXPECT_EQ(Pixel(500, 100), kBlack);  // strip frame
+    EXPECT_EQ(Pixel(500, 110), kWhite);
+    EXPECT_EQ(Pixel(97, 121), kWhite);   // note area inside its frame
+    EXPECT_EQ(Pixel(983, 300), kBlack);  // its right edge
+    EXPECT_EQ(Pixel(500, 554), kBlack);  // its bottom edge
+    EXPECT_EQ(Pixel(500, 571), kBlack);  // lane frame
+    EXPECT_EQ(Pixel(500, 650), kWhite);
+    EXPECT_EQ(Pixel(999, 650), kBlack);
+}
+
+// A beat is 0.96 x zoom pixels wide whatever the division, so the grid's density follows the
+// zoom alone; a tick on several levels takes the coarsest level's pen.
+TEST_F(ViewTest, GridLevelsAppearWithTheZoom) {
+    struct Case {
+        double zoom;
+        int32_t division, tick;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {100, 96, 96, 0x606060}, {100, 96, 48, 0x808080}, {100, 96, 24, 0xA0A0A0},
+        {100, 96, 12, 0xC0C0C0}, {100, 96, 6, 0xE0E0E0},  {100, 96, 3, kWhite},
+        {100, 96, 192, 0x606060}, {100, 96, 144, 0x808080},
+        {5, 96, 96 * 20, 0x606060}, {5, 96, 96 * 19, 0x606060}, {5, 96, 48 * 39, kWhite},
+        {10, 96, 48 * 3, 0x808080}, {15, 96, 24 * 5, kWhite},  {20, 96, 24 * 5, 0xA0A0A0},
+        {30, 96, 12 * 9, kWhite},  {35, 96, 12 * 9, 0xC0C0C0}, {65, 96, 6 * 9, kWhite},
+        {70, 96, 6 * 9, 0xE0E0E0}, {100, 480, 30, 0xE0E0E0},   {100, 480, 480, 0x606060},
+        {100, 480, 15, kWhite},    {100, 120, 15, 0xC0C0C0},   {100, 120, 7, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " division " << c.division << " tick " << c.tick);
+        UseSong(c.division, {});
+        g_view.zoom = c.zoom;
+        PaintView();
+        EXPECT_EQ(Pixel(TickToX(c.tick), kGridY), c.colour);
+    }
+}
+
+TEST_F(ViewTest, GridLinesSpanTheNoteAreaInside) {
+    PaintView();
+    const int x = TickToX(96);
+    EXPECT_EQ(Pixel(x, 120), kBlack);  // the frame
+    EXPECT_EQ(Pixel(x, 121), 0x606060u);
+    EXPECT_EQ(Pixel(x, 553), 0x606060u);
+    EXPECT_EQ(Pixel(x, 554), kBlack);
+}
+
+TEST_F(ViewTest, RulerLabelsAreAtLeast96PixelsApart) {
+    struct Case {
+        double zoom;
+        int32_t scrollTick;
+        std::vector<int> labelled, unlabelled;  // beats, in ticks of division 96
+    };
+    const Case cases[] = {
+        {100, 0, {0, 96, 192, 288}, {48}},
+        {50, 0, {192, 384}, {96, 288}},
+        {50, 96, {192, 384}, {96, 288}},  // counted from the first labelled beat, tick 0 left of the view
+        {25, 0, {384, 768}, {96, 192, 288, 480}},
+        {200, 0, {0, 96, 192}, {48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scrollTick);
+        UseSong(96, {});
+        g_view.zoom = c.zoom;
+        g_view.scrollTick = c.scrollTick;
+        PaintView();
+        for (int tick : c.labelled) {
+            const int x = TickToX(tick);
+            EXPECT_EQ(Pixel(x, 81), kBlack) << tick;
+            // The clock time is centred under the tick, in black on white.
+            EXPECT_GT(CountColour(x - 30, 84, x + 30, 99, kBlack), 10) << tick;
+        }
+        for (int tick : c.unlabelled) EXPECT_EQ(Pixel(TickToX(tick), 81), kWhite) << tick;
+    }
+}
+
+TEST_F(ViewTest, EndMarkerIsATwoPixelBarInsideTheView) {
+    UseSong(96, {Msg(384, 0xB0, 7, 100)});
+    PaintView();
+    EXPECT_EQ(Pixel(478, kGridY), kWhite);
+    EXPECT_EQ(Pixel(479, kGridY), kBlack);
+    EXPECT_EQ(Pixel(480, kGridY), kBlack);
+    EXPECT_EQ(Pixel(481, kGridY), kWhite);
+
+    g_view.scrollTick = 385;  // the end lies left of the view
+    PaintView();
+    EXPECT_EQ(CountColour(97, kGridY, 983, kGridY + 1, kBlack), 0);
+}
+
+TEST_F(ViewTest, PlayLineIsRedAndOnlyInsideTheNoteArea) {
+    UseSong(96, {Msg(5000, 0xB0, 7, 100)});
+    MidiSet(g_editor.song, MIDI_SONG_POSITION_TICKS, 200);
+    PaintView();
+    EXPECT_EQ(Pixel(296, 120), kBlack);
+    EXPECT_EQ(Pixel(296, 121), kRed);
+    EXPECT_EQ(Pixel(296, 553), kRed);
+    EXPECT_EQ(Pixel(296, 554), kBlack);
+
+    MidiSet(g_editor.song, MIDI_SONG_POSITION_TICKS, 2000);  // right of the view
+    PaintView();
+    EXPECT_EQ(CountColour(97, kGridY, 1000, kGridY + 1, kRed), 0);
+}
+
+TEST_F(ViewTest, MouseLineAndInsertOutline) {
+    g_view.mouseTick = 150;
+    g_view.mouseKey = 60;
+    PaintView();
+    EXPECT_EQ(Pixel(246, kGridY), kGreen);
+
+    g_view.noteLengthMode = kModeFirstLength + 3;  // a quarter note, 96 ticks
+    PaintView();
+    // Dotted outline from (246, 384) to (342, 395), the row of key 60.
+    const int dots = CountColour(246, 384, 342, 385, kBlack);
+    EXPECT_GT(dots, 10);
+    EXPECT_LT(dots, 96);
+    EXPECT_GT(CountColour(246, 394, 342, 395, kBlack), 10);
+    EXPECT_EQ(CountColour(246, 396, 342, 397, kBlack), 0);
+
+    g_view.mouseTick = -1;  // left of the scroll tick: no line
+    g_view.noteLengthMode = kModeSelect;
+    PaintView();
+    EXPECT_EQ(CountColour(97, kGridY, 983, kGridY + 1, kGreen), 0);
+}
+
+TEST_F(ViewTest, RubberBandIsADottedBoxOverBothCorners) {
+    g_view.dragState = kDragRubberBand;
+    g_view.anchorTick = 300, g_view.anchorKey = 60;
+    g_view.mouseTick = 100, g_view.mouseKey = 70;
+    PaintView();
+    // x 196..396, top of key 70's row (274) to the bottom of key 60's (395).
+    const int topDots = CountColour(196, 274, 396, 275, kBlack);
+    EXPECT_GT(topDots, 20);
+    EXPECT_LT(topDots, 200);
+    EXPECT_GT(CountColour(196, 394, 396, 395, kBlack), 20);
+    EXPECT_GT(CountColour(196, 274, 197, 395, kBlack), 20);
+    EXPECT_EQ(CountColour(196, 273, 396, 274, kBlack), 0);
+}
+
+TEST_F(ViewTest, KeyboardRowsAndNames) {
+    PaintView();
+    // Key 62 (D) is white, 61 (C#) black, each an 11-pixel row with a black outline.
+    EXPECT_EQ(Pixel(20, 367), kWhite);
+    EXPECT_EQ(Pixel(20, 378), kBlack);
+    EXPECT_EQ(Pixel(0, 367), kBlack);
+    EXPECT_EQ(Pixel(95, 367), kBlack);
+    EXPECT_EQ(Pixel(20, 362), kBlack);
+    // The C rows carry their names in red from x 50: key 60 at y 384, key 72 at y 252.
+    EXPECT_GT(CountColour(50, 384, 95, 399, kRed), 3);
+    EXPECT_GT(CountColour(50, 252, 95, 267, kRed), 3);
+    EXPECT_EQ(CountColour(50, 330, 95, 350, kRed), 0);
+
+    g_view.mouseKey = 65;  // the key under the pointer is named as well
+    PaintView();
+    EXPECT_GT(CountColour(50, 329, 95, 344, kRed), 3);
+}
+
+TEST_F(ViewTest, KeyboardOutsideTheKeysStaysButtonFace) {
+    g_view.keyPosition = 0;  // key 127 near the middle: rows above it are not keys
+    PaintView();
+    EXPECT_EQ(g_view.topKey, 148);
+    EXPECT_EQ(Pixel(20, 200), ButtonFace());
+    EXPECT_EQ(Pixel(20, (148 - 127) * 11 + 120 + 5), kWhite);  // key 127, G
+
+    g_view.keyPosition = 127;
+    PaintView();
+    EXPECT_EQ(Pixel(20, 690), ButtonFace());
+}
+
+}  // namespace

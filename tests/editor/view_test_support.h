@@ -1,0 +1,85 @@
+// Set-up of the view's tests: the shell's main window, a song of our own in a fixed layout, and
+// reading the back buffer.
+#pragma once
+
+#include "../engine/engine_support.h"
+#include "shell_support.h"
+#include "view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <functional>
+#include <vector>
+
+// A 1000 x 700 client area: with the toolkit's 16-pixel scroll bars the note area is
+// (96, 120)-(984, 555) and the lane area (96, 571)-(1000, 700).
+constexpr int kTestWidth = 1000;
+constexpr int kTestHeight = 700;
+
+class ViewTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        Fl::scrollbar_size(16);
+        UseSong(96, {});
+    }
+
+    // Replaces the song with a one-track song of this division and these events, and puts the
+    // view at its start values: zoom 100, scroll tick 0, key position 64, no pointer.
+    void UseSong(uint32_t division, const std::vector<Ev>& events) {
+        MidiClose(g_editor.song);
+        g_editor.song = nullptr;
+        MidiSong* song = nullptr;
+        ASSERT_EQ(MidiCreate(MIDI_DEVICE_NONE, division, &song), 1);
+        ASSERT_EQ(MidiInsertTrack(song, 0), 1);
+        if (!events.empty()) {
+            ASSERT_GT(Insert(song, 0, events), 0u);
+        }
+        g_editor.song = song;
+        g_view.divisionCache = static_cast<int32_t>(division);
+        g_view.zoom = 100;
+        g_view.scrollTick = 0;
+        g_view.keyPosition = 64;
+        g_view.currentTrack = 0;
+        g_view.controllerLane = kLaneVelocity;
+        g_view.noteLengthMode = kModeSelect;
+        g_view.eventCategory = kCategoryProgram;
+        g_view.dragState = kDragNone;
+        g_view.anchorTick = g_view.anchorKey = -1;
+        g_view.mouseTick = g_view.mouseKey = -1;
+        g_view.valueTipShown = false;
+        LayoutView(kTestWidth, kTestHeight);
+        UpdateViewScale();
+    }
+
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
+
+    // The first row, from the top of the band, holding a pixel of exactly this colour; -1 when
+    // none does.
+    static int TopRowWithColour(int left, int top, int right, int bottom, uint32_t colour) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (Pixel(x, y) == colour) return y;
+        return -1;
+    }
+
+    static int CountColour(int left, int top, int right, int bottom, uint32_t colour) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += Pixel(x, y) == colour;
+        return count;
+    }
+};
+
+constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+inline Ev NoteOn(uint32_t tick, uint8_t key, uint8_t velocity, uint8_t channel = 0) {
+    return Msg(tick, static_cast<uint8_t>(0x90 | channel), key, velocity);
+}
+inline Ev NoteOff(uint32_t tick, uint8_t key, uint8_t channel = 0) {
+    return Msg(tick, static_cast<uint8_t>(0x80 | channel), key, 0);
+}
+inline Ev Text(uint32_t tick, uint8_t type, const std::string& text) {
+    return Meta(tick, type, Bytes(text.begin(), text.end()));
+}
