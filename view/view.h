@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class Fl_Scrollbar;
+
 // Geometry.
 void UpdateViewScale();
 int HitTestArea(int x, int y);
@@ -17,7 +19,9 @@ int32_t YToKey(int32_t y);
 std::string FormatKeyName(int key);          // key 60 reads "05-C"
 std::string FormatClockTime(uint64_t micros);  // 65.042 s reads "01:05:042"
 
-// Painting into the back buffer and onto the window.
+// Painting into the back buffer and onto the window. PaintView makes the main window current
+// itself, so it may run inside the window's draw() or anywhere else on the GUI thread; the
+// window must be a plain Fl_Window, as the view keeps its own back buffer.
 void CreateDrawingObjects();
 void ReleaseDrawingObjects();
 void LayoutView(int width, int height);
@@ -25,11 +29,32 @@ void PaintView();
 // The back buffer's pixel at client (x, y) as 0xRRGGBB, for tests.
 uint32_t BackBufferPixel(int x, int y);
 
-// Track content; returns the value-tip number or -1.
+// Track content, drawn by PaintView into the back buffer; returns the value-tip number or -1.
 int32_t DrawTrackContent();
 std::string LookupInstrumentName(int bankMsb, int bankLsb, int program);
+// The label the view shows for an event reported by the event filter as `kind`, with the bank
+// select values in force; empty for kinds without a label (notes, controllers, pitch bends).
+std::string EventLabel(uint64_t kind, const MidiEvent& event, int bankMsb, int bankLsb);
 
 // Scrolling, zoom and following playback.
+//
+// The scroll requests keep the numbers of the classic scroll-bar messages. FLTK's scroll bars
+// report a new value instead of a request, so LayoutView gives both bars (ScrollBar(53) and
+// ScrollBar(54)) a callback that reads the request from the event that moved them:
+//   press on the first arrow, wheel up or back, Left/Up key      kScrollLineUp
+//   press on the last arrow, wheel down or forward, Right/Down   kScrollLineDown
+//   press on the trough before / after the thumb, Page Up/Down   kScrollPageUp / kScrollPageDown
+//   dragging the thumb                                           kScrollThumbTrack, bar value
+//   any other change (Home, End)                                 kScrollThumbPosition, bar value
+//   release of the mouse button                                  kScrollEnd
+// Line and page requests step from the view's own position (key position, scroll tick), not
+// from the value the bar has already moved itself to. A wheel turn or a key is followed by
+// kScrollEnd at once, as no button release will end it.
+enum ScrollRequest : int {
+    kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
+    kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollEnd = 8,
+};
+int ScrollRequestFromEvent(const Fl_Scrollbar* bar);
 void UpdateScrollRanges();
 void OnVerticalScroll(int request, int trackPosition);
 void OnHorizontalScroll(int request, int trackPosition);
@@ -42,3 +67,6 @@ struct TrackChannelState {
     int channel = -1, bankMsb = -1, bankLsb = -1, program = -1;
 };
 TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick);
+// Reads one event into the state: only channel messages count; the channel always, bank MSB
+// and LSB for control changes 0 and 32, the program for a program change.
+void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state);

@@ -1,0 +1,41 @@
+// The view's pens, brushes, font and event icons. Shapes follow one rule throughout, the one
+// the layout's pixel positions are given in: a box (left, top, right, bottom) covers left..right-1
+// and top..bottom-1 with its outline on those edges, and a line leaves out its end point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum Pen : int {
+    kPenBlack, kPenRed, kPenGreen, kPenDotted, kPenNull,
+    kPenGrid1, kPenGrid2, kPenGrid3, kPenGrid4, kPenGrid5,
+};
+enum Brush : int { kBrushRed, kBrushBlue, kBrushBlack, kBrushWhite, kBrushHollow, kBrushButtonFace };
+
+// Text colours as 0xRRGGBB.
+constexpr uint32_t kTextBlack = 0x000000;
+constexpr uint32_t kTextRed = 0xFF0000;
+
+// The view font's cell height in pixels, the "height 14" of the layout.
+constexpr int kViewFontHeight = 14;
+
+// Reads the icons of the event categories (the toolbar icons named in buttons.txt) from a data
+// folder; CreateDrawingObjects reads them from DataFolder().
+void LoadEventIcons(const std::string& dataFolder);
+
+// Pen, font and text state for a pass of drawing into the back buffer; call it first in the
+// pass, since other drawing may have changed them.
+void BeginBackBufferPass();
+// Leaves the line style solid again for the toolkit's own drawing, which shares the pen.
+void EndBackBufferPass();
+
+void DrawBox(int left, int top, int right, int bottom, Pen pen, Brush brush);
+// A vertical line from (x, top) down to bottom, bottom left out.
+void DrawVerticalLine(int x, int top, int bottom, Pen pen);
+// Text whose cell's top edge is at y. Centred text has x in its middle; an opaque text first
+// fills its cell with white.
+void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool centred, bool opaque);
+int ViewTextWidth(const std::string& text);
+// The event icon of a category (39-45) with its top-left corner at (x, y); a selected icon is
+// blended with the selection colour.
+void DrawEventIcon(int category, int x, int y, bool selected);

@@ -1,0 +1,165 @@
+#include "view.h"
+
+#include "main_window.h"
+#include "view_internal.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kKeyPositionMax = 127;
+constexpr int kKeysPerPage = 12;
+constexpr int kLinesPerQuarter = 16;
+
+// Sets a bar to positions 0..maximum with a page of one position.
+void SetBar(Fl_Scrollbar* bar, int64_t position, int64_t maximum) {
+    if (maximum > INT32_MAX - 1) maximum = INT32_MAX - 1;
+    bar->value(static_cast<int>(position), 1, 0, static_cast<int>(maximum + 1));
+    bar->redraw();
+}
+
+int64_t SongEndTick() {
+    if (!g_editor.song) return 0;
+    const uint64_t end = MidiGet(g_editor.song, MIDI_SONG_END_TICK);
+    return end == MIDI_FAILURE ? 0 : static_cast<int64_t>(end);
+}
+
+void ScrollBarCallback(Fl_Widget* widget, void*) {
+    auto* bar = static_cast<Fl_Scrollbar*>(widget);
+    const int request = ScrollRequestFromEvent(bar);
+    if (bar == ScrollBar(kScrollVertical)) {
+        OnVerticalScroll(request, static_cast<int>(bar->value()));
+    } else if (bar == ScrollBar(kScrollHorizontal)) {
+        OnHorizontalScroll(request, static_cast<int>(bar->value()));
+        // A wheel turn or a key is a whole scroll action: no release will end it.
+        const bool pressed = Fl::event() == FL_PUSH || Fl::event() == FL_DRAG;
+        if (request != kScrollEnd && !pressed) OnHorizontalScroll(kScrollEnd, 0);
+    }
+}
+
+}  // namespace
+
+void ConnectScrollBar(Fl_Scrollbar* bar) {
+    bar->callback(ScrollBarCallback);
+    bar->when(FL_WHEN_CHANGED | FL_WHEN_RELEASE | FL_WHEN_NOT_CHANGED);
+}
+
+int ScrollRequestFromEvent(const Fl_Scrollbar* bar) {
+    const bool horizontal = bar->type() == FL_HORIZONTAL;
+    switch (Fl::event()) {
+    case FL_RELEASE:
+        return kScrollEnd;
+    case FL_DRAG:
+        return kScrollThumbTrack;
+    case FL_MOUSEWHEEL: {
+        const int delta = horizontal ? Fl::event_dx() : Fl::event_dy();
+        return delta < 0 ? kScrollLineUp : kScrollLineDown;
+    }
+    case FL_KEYBOARD:
+    case FL_SHORTCUT:
+        switch (Fl::event_key()) {
+        case FL_Left: case FL_Up: return kScrollLineUp;
+        case FL_Right: case FL_Down: return kScrollLineDown;
+        case FL_Page_Up: return kScrollPageUp;
+        case FL_Page_Down: return kScrollPageDown;
+        default: return kScrollThumbPosition;
+        }
+    case FL_PUSH: {
+        // A press (and the bar's auto-repeat, which leaves the press as the current event):
+        // the part of the bar under the pointer names the request, as the toolkit draws it.
+        const int thickness = horizontal ? bar->h() : bar->w();
+        int start = horizontal ? bar->x() : bar->y();
+        int length = horizontal ? bar->w() : bar->h();
+        if (length >= 3 * thickness) start += thickness, length -= 2 * thickness;
+        const int at = (horizontal ? Fl::event_x() : Fl::event_y()) - start;
+        if (at < 0) return kScrollLineUp;
+        if (at >= length) return kScrollLineDown;
+        int slider = static_cast<int>(bar->slider_size() * length + 0.5);
+        if (slider < thickness / 2 + 1) slider = thickness / 2 + 1;
+        const double range = bar->maximum() - bar->minimum();
+        const double fraction = range != 0 ? (bar->value() - bar->minimum()) / range : 0.5;
+        const int sliderAt = fraction >= 1 ? length - slider : fraction <= 0 ? 0 : int(fraction * (length - slider) + 0.5);
+        if (at < sliderAt) return kScrollPageUp;
+        if (at >= sliderAt + slider) return kScrollPageDown;
+        return kScrollThumbTrack;
+    }
+    default:
+        return kScrollThumbPosition;
+    }
+}
+
+void UpdateScrollRanges() {
+    if (Fl_Scrollbar* vertical = ScrollBar(kScrollVertical))
+        SetBar(vertical, static_cast<int64_t>(vertical->value()), kKeyPositionMax);
+    if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal))
+        SetBar(horizontal, static_cast<int64_t>(horizontal->value()), SongEndTick());
+}
+
+void OnVerticalScroll(int request, int trackPosition) {
+    int64_t position = g_view.keyPosition;
+    switch (request) {
+    case kScrollLineUp: position -= 1; break;
+    case kScrollLineDown: position += 1; break;
+    case kScrollPageUp: position -= kKeysPerPage; break;
+    case kScrollPageDown: position += kKeysPerPage; break;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: position = trackPosition; break;
+    default: break;
+    }
+    if (position > kKeyPositionMax) position = kKeyPositionMax;
+    if (position < 0) position = 0;
+    g_view.keyPosition = static_cast<int32_t>(position);
+    if (Fl_Scrollbar* bar = ScrollBar(kScrollVertical)) SetBar(bar, position, kKeyPositionMax);
+    RequestRedraw();
+}
+
+void OnHorizontalScroll(int request, int trackPosition) {
+    Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal);
+    int64_t maximum = bar ? static_cast<int64_t>(bar->maximum()) : SongEndTick();
+    int64_t position = g_view.scrollTick;
+    const int64_t line = ViewDivision() / kLinesPerQuarter;
+    g_view.userScrolling = true;
+    switch (request) {
+    case kScrollLineUp: position -= line; break;
+    case kScrollLineDown: position += line; break;
+    case kScrollPageUp: position -= g_view.visibleTicks; break;
+    case kScrollPageDown: position += g_view.visibleTicks; break;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: position = trackPosition; break;
+    case kScrollEnd: g_view.userScrolling = false; break;
+    default: break;
+    }
+    // Scrolling past the end moves on into empty time, a page further each time.
+    if (position > maximum) maximum += g_view.visibleTicks;
+    if (position < 0) position = 0;
+    if (position > INT32_MAX) position = INT32_MAX;
+    g_view.scrollTick = static_cast<int32_t>(position);
+    if (bar) SetBar(bar, position, maximum);
+    RequestRedraw();
+}
+
+void FollowPlayback() {
+    MidiSong* song = g_editor.song;
+    if (!song || MidiGet(song, MIDI_SONG_STATE) != MIDI_STATE_PLAYING) {
+        g_view.playStateShown = false;
+        UpdateButtonStates();
+    } else {
+        const uint64_t position = MidiGet(song, MIDI_SONG_POSITION_TICKS);
+        const int64_t p = position == MIDI_FAILURE || position > INT32_MAX ? 0 : static_cast<int64_t>(position);
+        const int64_t d = std::llabs(int64_t{g_view.scrollTick} - p);
+        const int64_t visible = g_view.visibleTicks;
+        if (visible <= d && d <= 2 * visible && !g_view.userScrolling) {
+            g_view.scrollTick = static_cast<int32_t>(p);
+            if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal))
+                SetBar(bar, p, static_cast<int64_t>(bar->maximum()));
+        }
+        if (!g_view.playStateShown) {
+            g_view.playStateShown = true;
+            UpdateButtonStates();
+        }
+    }
+    RequestRedraw();
+}

@@ -1,0 +1,265 @@
+#include "view.h"
+
+#include "drawing_objects.h"
+#include "text_resources.h"
+#include "view_internal.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Every kind singly, notes as spans, tempo as segments.
+constexpr uint64_t kPaintFilter = MIDI_FILTER_ALL_LISTED | MIDI_FILTER_NOTE_SPAN | MIDI_FLAG_TEMPO;
+constexpr int kLabelRowHeight = 11;
+constexpr double kLeftMarginPixels = 96;  // a record ending further left of the view is not drawn
+constexpr int kIconOffsetX = 4, kIconOffsetY = 2;
+constexpr double kLaneBarQuarters = 0.0625;  // a lane bar is a sixteenth of a quarter note wide
+constexpr int kLaneBarBase = 127;
+constexpr int kPitchBendScale = 129;  // 14-bit bend to 0..127
+constexpr uint8_t kBankSelectMsb = 0, kBankSelectLsb = 32;
+constexpr int kBankMsbDrums = 120, kBankMsbMelodic = 121;
+constexpr int kMelodicBanks = 10, kProgramsPerBank = 128;
+constexpr int kDrumBankFirstName = 1280;
+constexpr uint32_t kMicrosPerMinute = 60000000;
+
+// UI strings around the labels.
+constexpr int kTextUnknownInstrument = 39, kTextBank = 16, kTextProgram = 40, kTextBpm = 41, kTextEventStatus = 42;
+
+enum class LabelText { kMetaText, kTempo, kProgram, kOtherBlock, kOtherShort };
+struct LabelKind {
+    uint64_t kind;
+    uint32_t colour;
+    int icon;
+    LabelText text;
+};
+constexpr LabelKind kLabelKinds[] = {
+    {MIDI_FLAG_TEXT, 0xFF0000, kCategoryText, LabelText::kMetaText},
+    {MIDI_FLAG_LYRIC, 0x008000, kCategoryLyric, LabelText::kMetaText},
+    {MIDI_FLAG_MARKER, 0x0000FF, kCategoryMarker, LabelText::kMetaText},
+    {MIDI_FLAG_CUE_POINT, 0x808000, kCategoryCuePoint, LabelText::kMetaText},
+    {MIDI_FLAG_TEMPO, 0x000000, kCategoryTempo, LabelText::kTempo},
+    {MIDI_FLAG_PROGRAM_CHANGE, 0x000000, kCategoryProgram, LabelText::kProgram},
+    {MIDI_FLAG_CHANNEL_PREFIX, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_SMPTE_OFFSET, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_TIME_SIGNATURE, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_KEY_SIGNATURE, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_SEQUENCER_SPECIFIC, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_SYSTEM_EXCLUSIVE, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_KEY_PRESSURE, 0x800080, kCategoryOther, LabelText::kOtherShort},
+    {MIDI_FLAG_CHANNEL_PRESSURE, 0x800080, kCategoryOther, LabelText::kOtherShort},
+    {MIDI_FLAG_TIME_CODE, 0x800080, kCategoryOther, LabelText::kOtherShort},
+    {MIDI_FLAG_SONG_POSITION, 0x800080, kCategoryOther, LabelText::kOtherShort},
+    {MIDI_FLAG_SONG_SELECT, 0x800080, kCategoryOther, LabelText::kOtherShort},
+    {MIDI_FLAG_TUNE_REQUEST, 0x800080, kCategoryOther, LabelText::kOtherShort},
+    {MIDI_FLAG_ACTIVE_SENSING, 0x800080, kCategoryOther, LabelText::kOtherShort},
+};
+
+const LabelKind* FindLabelKind(uint64_t kind) {
+    for (const LabelKind& k : kLabelKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+const uint8_t* EventBytes(const MidiEvent& e) {
+    const bool block = e.status < 0x80 || e.status == 0xF0 || e.status == 0xF7;
+    return block ? e.data.block : e.data.bytes;
+}
+
+std::string Hex2(unsigned value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02x", value & 0xFF);
+    return text;
+}
+
+struct BankState {
+    int msb = -1, lsb = -1;
+};
+
+std::string LabelTextOf(const LabelKind& kind, const MidiEvent& e, const BankState& bank) {
+    const uint8_t* bytes = EventBytes(e);
+    switch (kind.text) {
+    case LabelText::kMetaText: {
+        if (!bytes) return std::string();
+        const auto* end = std::find(bytes, bytes + e.length, uint8_t{0});
+        return std::string(reinterpret_cast<const char*>(bytes), end - bytes);
+    }
+    case LabelText::kTempo: {
+        // A tempo without its three bytes, or of 0, has no rate to show.
+        const uint32_t tempo = bytes && e.length >= 3 ? uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2] : 0;
+        return (tempo ? std::to_string(kMicrosPerMinute / tempo) : std::string("?")) + UiString(kTextBpm);
+    }
+    case LabelText::kProgram: {
+        const int program = e.data.bytes[0];
+        std::string name = LookupInstrumentName(bank.msb, bank.lsb, program);
+        if (!name.empty()) return name;
+        return UiString(kTextUnknownInstrument) + UiString(kTextBank) + std::to_string(bank.lsb != -1 ? bank.lsb : bank.msb) +
+               UiString(kTextProgram) + std::to_string(program);
+    }
+    case LabelText::kOtherBlock: {
+        std::string text = UiString(kTextEventStatus) + Hex2(e.status) + "): ";
+        for (int i = 0; bytes && i < e.length; ++i) text += "0x" + Hex2(bytes[i]) + " ";
+        return text;
+    }
+    case LabelText::kOtherShort:
+        return UiString(kTextEventStatus) + Hex2(e.status) + "): 0x" + Hex2(e.data.bytes[0]) + " 0x" + Hex2(e.data.bytes[1]);
+    }
+    return std::string();
+}
+
+// The outline of a marked note that a resize or move is carrying along.
+void DrawDragOutline(int64_t t, int64_t u, int key, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const ViewState& v = g_view;
+    const double dx = v.dragTickDelta * v.pixelsPerTick;
+    if (v.dragState == kDragResize) {
+        const bool atStart = v.anchorTick == t, atEnd = v.anchorTick == u;
+        if (key != v.anchorKey || !(atStart || atEnd)) return;
+        if (atStart) {
+            x1 = TruncToInt(x1 + dx);
+            if (atEnd) x2 = TruncToInt(x2 + dx);
+        } else {
+            x2 = TruncToInt(x2 + dx);
+        }
+        const bool possible = (atStart && t + v.dragTickDelta >= 0) || (atEnd && u + v.dragTickDelta >= 0);
+        if (y1 >= v.notes.top && y2 <= v.notes.bottom)
+            DrawBox(x1, y1 - 1, x2, y2 + 1, possible ? kPenDotted : kPenRed, kBrushHollow);
+    } else if (v.dragState == kDragMove) {
+        const double dy = v.dragKeyDelta * v.pixelsPerKey;
+        x1 = TruncToInt(x1 + dx), x2 = TruncToInt(x2 + dx);
+        y1 = TruncToInt(y1 - dy), y2 = TruncToInt(y2 - dy);
+        const int movedKey = key + v.dragKeyDelta;
+        const bool impossible = t + v.dragTickDelta < 0 || u + v.dragTickDelta < 0 || movedKey < 0 || movedKey > 127;
+        if (y1 >= v.notes.top && y2 <= v.notes.bottom)
+            DrawBox(x1, y1, x2, y2, impossible ? kPenRed : kPenDotted, kBrushHollow);
+    }
+}
+
+// The index of the last event at or before the tick, by halving on the song's event ticks;
+// -1 when even the first event lies after it.
+int64_t LastIndexAtOrBefore(MidiSong* song, uint16_t track, uint64_t count, int64_t tick) {
+    int64_t low = -1, high = static_cast<int64_t>(count) - 1;
+    while (low < high) {
+        const int64_t middle = low + (high - low + 1) / 2;
+        const uint64_t t = MidiEventGet(song, track, static_cast<uint32_t>(middle), MIDI_EVENT_TICK);
+        if (t != MIDI_FAILURE && static_cast<int64_t>(t) <= tick)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+}  // namespace
+
+std::string EventLabel(uint64_t kind, const MidiEvent& event, int bankMsb, int bankLsb) {
+    const LabelKind* label = FindLabelKind(kind);
+    return label ? LabelTextOf(*label, event, BankState{bankMsb, bankLsb}) : std::string();
+}
+
+std::string LookupInstrumentName(int bankMsb, int bankLsb, int program) {
+    if (program < 0 || program >= kProgramsPerBank) return std::string();
+    if (bankMsb == kBankMsbDrums) return InstrumentName(kDrumBankFirstName + program);
+    if (bankMsb == kBankMsbMelodic)
+        return bankLsb >= 0 && bankLsb < kMelodicBanks ? InstrumentName(bankLsb * kProgramsPerBank + program) : std::string();
+    if (bankMsb == -1) return InstrumentName(program);
+    if (bankMsb >= 0 && bankMsb < kMelodicBanks) return InstrumentName(bankMsb * kProgramsPerBank + program);
+    return std::string();
+}
+
+int32_t DrawTrackContent() {
+    const ViewState& v = g_view;
+    int32_t tip = v.valueTipShown ? v.valueTipValue : -1;
+    MidiSong* song = g_editor.song;
+    const uint64_t count = song ? MidiTrackGet(song, v.currentTrack, MIDI_TRACK_EVENT_COUNT) : 0;
+    if (count == 0 || count == MIDI_FAILURE) return tip;
+
+    const int64_t limit = TruncToInt(v.scrollTick + v.visibleTicks + ScrollBarWidth() / v.pixelsPerTick);
+    const int64_t m = TruncToInt(kLeftMarginPixels / v.pixelsPerTick);
+    // Events right of the limit are never drawn, so only the events up to it are fetched. A
+    // note that ends beyond them then reaches the track's last event, also beyond the limit;
+    // a move outline needs the true end, so a move fetches the whole track.
+    const int64_t lastIndex = v.dragState == kDragMove ? static_cast<int64_t>(count) - 1
+                                                       : LastIndexAtOrBefore(song, v.currentTrack, count, limit);
+    if (lastIndex < 0) return tip;
+    MidiEvent* events = nullptr;
+    const uint32_t n = MidiGetTrackEvents(song, v.currentTrack, 0, lastIndex, MIDI_UNIT_INDEX, &events);
+    if (n == 0) return tip;
+    MidiFilterRecord* records = nullptr;
+    const uint32_t recordCount = MidiFilterTrackEvents(song, v.currentTrack, 0, lastIndex, MIDI_UNIT_INDEX, kPaintFilter, &records);
+    const uint64_t endTick = MidiTrackGet(song, v.currentTrack, MIDI_TRACK_END_TICK);
+    const int64_t trackEndTick = endTick == MIDI_FAILURE ? events[n - 1].tick : static_cast<int64_t>(endTick);
+
+    BankState bank;
+    int64_t lastLabelEnd = 0;
+    int labelRow = 0;
+    const int64_t leftmost = int64_t{v.scrollTick} - m;
+    const double laneBarWidth = v.pixelsPerTick * ViewDivision() * kLaneBarQuarters + 1;
+    for (uint32_t r = 0; r < recordCount; ++r) {
+        const MidiFilterRecord& record = records[r];
+        if (record.first < 0 || record.first >= n) continue;
+        const MidiEvent& e = events[record.first];
+        const int64_t t = e.tick;
+        if (t > limit) break;
+
+        // The kind's own state first (bank selects count even left of the view), then the
+        // width in ticks decides whether anything of the record shows.
+        const LabelKind* label = nullptr;
+        std::string text;
+        bool hasLaneValue = false;
+        int laneValue = 0;
+        int64_t width = 0, u = t;
+        if (record.kind == MIDI_FILTER_NOTE_SPAN) {
+            u = record.last >= 0 && record.last < n ? int64_t{events[record.last].tick} : trackEndTick;
+            width = u - t;
+            if (t + width < leftmost) continue;
+            if (v.controllerLane == kLaneVelocity) hasLaneValue = true, laneValue = e.data.bytes[1];
+        } else if (record.kind == MIDI_FLAG_CONTROL_CHANGE) {
+            const uint8_t controller = e.data.bytes[0], value = e.data.bytes[1];
+            if (controller == kBankSelectMsb) bank.msb = value;
+            if (controller == kBankSelectLsb) bank.lsb = value;
+            if (controller == v.controllerLane) hasLaneValue = true, laneValue = value;
+        } else if (record.kind == MIDI_FLAG_PITCH_BEND) {
+            if (v.controllerLane == kLanePitchBend)
+                hasLaneValue = true, laneValue = (e.data.bytes[1] * 128 + e.data.bytes[0]) / kPitchBendScale;
+        } else if ((label = FindLabelKind(record.kind)) != nullptr) {
+            text = LabelTextOf(*label, e, bank);
+            width = TruncToInt(ViewTextWidth(text) / v.pixelsPerTick + 1);
+        } else {
+            continue;
+        }
+        if (t + width < leftmost) continue;
+
+        const double realX = TickToRealX(static_cast<double>(t));
+        const int32_t x = TruncToInt(realX);
+        if (label) {
+            labelRow = t < lastLabelEnd ? labelRow + 1 : 0;
+            lastLabelEnd = std::max(lastLabelEnd, t + width);
+            const int32_t y = v.notes.top + kLabelRowHeight * labelRow;
+            if (y < v.notes.bottom) DrawViewText(x, y, text, label->colour, false, false);
+        }
+        if (record.kind == MIDI_FILTER_NOTE_SPAN) {
+            const int key = e.data.bytes[0];
+            const int32_t y1 = TruncToInt((v.topKey - key) * v.pixelsPerKey + v.notes.top);
+            const int32_t y2 = TruncToInt(y1 + v.pixelsPerKey);
+            // A row may reach 4 pixels below the note area, never above it.
+            if (y1 >= v.notes.top && y2 <= v.notes.bottom + 4) {
+                const int32_t x2 = TickToX(static_cast<double>(u));
+                DrawBox(x, y1, x2, y2, kPenBlack, e.mark ? kBrushRed : kBrushBlue);
+                if (e.mark && (v.dragState == kDragResize || v.dragState == kDragMove))
+                    DrawDragOutline(t, u, key, x, y1, x2, y2);
+            }
+        }
+        if (hasLaneValue) {
+            const bool atMouse = t == v.mouseTick;
+            if (atMouse && tip == -1) tip = e.data.bytes[1];
+            DrawBox(x, v.lane.top - laneValue + kLaneBarBase, TruncToInt(x + laneBarWidth), v.lane.bottom, kPenBlack,
+                    atMouse ? kBrushRed : kBrushBlue);
+        }
+        if (label && !(v.dragState == kDragStrip && v.anchorTick == t && label->icon == v.eventCategory))
+            DrawEventIcon(label->icon, TruncToInt(realX - kIconOffsetX), v.strip.top + kIconOffsetY,
+                          label->icon == v.eventCategory && v.mouseTick == t);
+    }
+    MidiCleanEvents(n, events);
+    if (records) MidiFreeBuffer(records);
+    return tip;
+}

@@ -1,0 +1,81 @@
+#include "view.h"
+#include "view_internal.h"
+
+#include <FL/Fl.H>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+constexpr double kPixelsPerQuarter = 96;  // at zoom 100
+constexpr double kPixelsPerKeyRow = 11;   // at zoom 100
+constexpr double kZoomUnit = 100;         // the zoom is in percent
+
+bool Contains(const ViewRect& r, int x, int y) {
+    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
+}
+
+}  // namespace
+
+int32_t ViewDivision() { return g_view.divisionCache > 0 ? g_view.divisionCache : 1; }
+
+int ScrollBarWidth() { return Fl::scrollbar_size(); }
+
+void UpdateViewScale() {
+    ViewState& v = g_view;
+    v.pixelsPerTick = v.zoom * kPixelsPerQuarter / (ViewDivision() * kZoomUnit);
+    v.visibleTicks = TruncToInt((v.notes.right - v.notes.left) / v.pixelsPerTick);
+    v.pixelsPerKey = v.zoom * kPixelsPerKeyRow / kZoomUnit;
+    const double c = 127 - v.keyPosition;
+    const double lane = (v.lane.bottom - v.lane.top) / v.pixelsPerKey;
+    const double half = (v.notes.bottom - v.notes.top) / (2 * v.pixelsPerKey);
+    const double keys = (v.keyboard.bottom - v.keyboard.top) / v.pixelsPerKey;
+    v.bottomKey = TruncToInt(c - lane - half);
+    v.topKey = TruncToInt(c + keys - lane - half);
+    v.dragTickDelta = v.mouseTick - v.anchorTick;
+    v.dragKeyDelta = v.mouseKey - v.anchorKey;
+}
+
+int HitTestArea(int x, int y) {
+    if (Contains(g_view.ruler, x, y)) return kRegionRuler;
+    if (Contains(g_view.strip, x, y)) return kRegionStrip;
+    if (Contains(g_view.keyboard, x, y)) return kRegionKeyboard;
+    if (Contains(g_view.notes, x, y)) return kRegionNotes;
+    if (Contains(g_view.lane, x, y)) return kRegionLane;
+    return kRegionNone;
+}
+
+double TickToRealX(double tick) {
+    return g_view.notes.left + (tick - g_view.scrollTick) * g_view.pixelsPerTick;
+}
+
+int32_t TickToX(double tick) { return TruncToInt(TickToRealX(tick)); }
+
+int32_t KeyToY(int32_t key) {
+    return TruncToInt((g_view.topKey - key) * g_view.pixelsPerKey + g_view.notes.top);
+}
+
+int32_t XToTick(int32_t x) {
+    return TruncToInt(g_view.scrollTick + (x - g_view.notes.left) / g_view.pixelsPerTick);
+}
+
+int32_t YToKey(int32_t y) {
+    return TruncToInt(g_view.topKey - std::floor((y - g_view.notes.top) / g_view.pixelsPerKey));
+}
+
+std::string FormatKeyName(int key) {
+    static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    if (key < 0 || key > 127) return std::string();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%s", key / 12, kNames[key % 12]);
+    return text;
+}
+
+std::string FormatClockTime(uint64_t micros) {
+    const uint64_t minutes = micros / 60000000;
+    const unsigned seconds = static_cast<unsigned>(micros / 1000000 % 60);
+    const unsigned millis = static_cast<unsigned>(micros % 1000000 / 1000);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02llu:%02u:%03u", static_cast<unsigned long long>(minutes), seconds, millis);
+    return text;
+}
