@@ -26,20 +26,24 @@ constexpr int kUiSplashTitle = 67, kUiSplashLine = 68;
 // The screenshot waits this long for the window manager and the first paint.
 constexpr double kScreenshotDelay = 1.0;
 
-// The program takes no arguments. The one exception is a hidden set for the documentation's
-// screenshot: --screenshot OUT.png [--open FILE] [--track N].
+// The program takes no arguments. The exceptions are hidden: a set for the documentation's
+// screenshot, --screenshot OUT.png [--open FILE] [--track N], and --quit-after-first-paint for
+// the start-up benchmark.
 struct ScreenshotRequest {
     std::string output, song;
     int track = 0;
     bool written = false;
+    bool quitAfterFirstPaint = false;
 };
 
 ScreenshotRequest ReadScreenshotRequest(int argc, char** argv) {
     ScreenshotRequest request;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--screenshot") == 0) request.output = argv[i + 1];
-        else if (std::strcmp(argv[i], "--open") == 0) request.song = argv[i + 1];
-        else if (std::strcmp(argv[i], "--track") == 0) request.track = std::atoi(argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--quit-after-first-paint") == 0) request.quitAfterFirstPaint = true;
+        else if (hasValue && std::strcmp(argv[i], "--screenshot") == 0) request.output = argv[++i];
+        else if (hasValue && std::strcmp(argv[i], "--open") == 0) request.song = argv[++i];
+        else if (hasValue && std::strcmp(argv[i], "--track") == 0) request.track = std::atoi(argv[++i]);
     }
     return request;
 }
@@ -93,6 +97,11 @@ int main(int argc, char** argv) {
         RefreshToolbar();
     }
     if (!request.output.empty()) Fl::add_timeout(kScreenshotDelay, TakeScreenshot, &request);
+    if (request.quitAfterFirstPaint) {
+        while (ViewPaintCount() == 0 && Fl::first_window() != nullptr) Fl::wait();
+        DestroyMainWindow();
+        return 0;
+    }
     Fl::run();
     DestroyMainWindow();
     return request.output.empty() || request.written ? 0 : 1;

@@ -74,10 +74,15 @@ constexpr ComboPlace kCombos[] = {
 };
 
 // The piano roll: paints through the view and keeps the pointer state the view reads.
+unsigned viewPaints = 0;  // paints of the view widget, for the start-up benchmark
+
 class PianoRollWidget : public Fl_Widget {
 public:
     PianoRollWidget(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
-    void draw() override { PaintView(); }
+    void draw() override {
+        PaintView();
+        ++viewPaints;
+    }
     int handle(int event) override;
 };
 
@@ -427,6 +432,8 @@ Fl_Scrollbar* ScrollBar(int id) {
 }
 
 Fl_Widget* ViewWidget() { return Parts().view; }
+
+unsigned ViewPaintCount() { return viewPaints; }
 
 void RunCommand(int id) {
     if (id < 0 || id > kLastCommand || !MainWindow()) return;

@@ -38,3 +38,7 @@ void RequestClose();
 void WatchPlayer();
 // True while the playback follower is scheduled.
 bool FollowingPlayback();
+
+// How often the view widget has been drawn by the window system; the start-up benchmark waits
+// for the first time.
+unsigned ViewPaintCount();
