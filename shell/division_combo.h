@@ -1,5 +1,4 @@
-// The editable division box (combo 51). Kept apart because FLTK's input-choice header brings
-// in X11 names that clash with the editor's own.
+// The editable division box (combo 51): an input field with a drop-down list of divisions.
 #pragma once
 
 #include <string>

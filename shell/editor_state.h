@@ -38,7 +38,7 @@ enum EventCategory : int {
 // Drag states; 2 is not used.
 enum DragState : int { kDragNone = 0, kDragRubberBand = 1, kDragResize = 3, kDragMove = 4, kDragInsert = 5, kDragStrip = 6 };
 // Region codes of HitTestArea.
-enum Region : int { kRegionNone = 0, kRegionRuler = 1, kRegionStrip = 2, kRegionKeyboard = 3, kRegionNotes = 4, kRegionLane = 5 };
+enum ViewRegion : int { kRegionNone = 0, kRegionRuler = 1, kRegionStrip = 2, kRegionKeyboard = 3, kRegionNotes = 4, kRegionLane = 5 };
 // Controller lane: -2 velocity, -1 pitch bend, 0-127 a controller.
 constexpr int kLaneVelocity = -2;
 constexpr int kLanePitchBend = -1;

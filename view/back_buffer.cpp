@@ -4,6 +4,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
+
 namespace {
 
 struct BackBuffer {
@@ -12,17 +14,36 @@ struct BackBuffer {
 };
 BackBuffer g_buffer;
 
+// As large as the largest screen, so that the window fits on any of them.
+void LargestScreen(int& width, int& height) {
+    width = height = 0;
+    for (int screen = 0; screen < Fl::screen_count(); ++screen) {
+        int x, y, w, h;
+        Fl::screen_xywh(x, y, w, h, screen);
+        width = std::max(width, w);
+        height = std::max(height, h);
+    }
+}
+
 }  // namespace
 
 bool BackBufferReady() { return g_buffer.image != 0; }
+
+bool BackBufferFitsScreens() {
+    fl_open_display();
+    int w, h;
+    LargestScreen(w, h);
+    return g_buffer.image != 0 && w == g_buffer.width && h == g_buffer.height;
+}
+
 int BackBufferWidth() { return g_buffer.width; }
 int BackBufferHeight() { return g_buffer.height; }
 
 void RebuildBackBuffer() {
     fl_open_display();
     ReleaseBackBuffer();
-    int x, y, w, h;
-    Fl::screen_xywh(x, y, w, h, 0);
+    int w, h;
+    LargestScreen(w, h);
     g_buffer.image = fl_create_offscreen(w, h);
     g_buffer.width = w;
     g_buffer.height = h;

@@ -1,6 +1,4 @@
 // The screen-sized off-screen image the view paints into before copying it to the window.
-// Kept apart from the editor's headers: the platform's drawing header defines names of its own
-// (Region) that the editor also uses.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +6,9 @@
 bool BackBufferReady();
 int BackBufferWidth();
 int BackBufferHeight();
-// Makes a new buffer as large as the screen; opens the display when needed.
+// True when the buffer exists and is as large as the largest screen.
+bool BackBufferFitsScreens();
+// Makes a new buffer as large as the largest screen; opens the display when needed.
 void RebuildBackBuffer();
 void ReleaseBackBuffer();
 // Runs draw with every drawing call going to the back buffer.

@@ -1,6 +1,6 @@
 #include "drawing_objects.h"
 
-#include "fltk_drawing.h"
+#include <FL/fl_draw.H>
 
 #include "back_buffer.h"
 #include "editor_state.h"
@@ -10,7 +10,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Shared_Image.H>
 
 #include <algorithm>
 #include <memory>

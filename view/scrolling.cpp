@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -27,16 +28,57 @@ int64_t SongEndTick() {
     return end == MIDI_FAILURE ? 0 : static_cast<int64_t>(end);
 }
 
+// The request of a press at the pointer: the part of the bar under it, as the toolkit lays
+// the bar out (arrows as long as the bar is thick, a thumb of at least half that).
+int RequestAtPointer(const Fl_Scrollbar* bar) {
+    const bool horizontal = bar->type() == FL_HORIZONTAL;
+    const int thickness = horizontal ? bar->h() : bar->w();
+    int start = horizontal ? bar->x() : bar->y();
+    int length = horizontal ? bar->w() : bar->h();
+    if (length >= 3 * thickness) start += thickness, length -= 2 * thickness;
+    const int at = (horizontal ? Fl::event_x() : Fl::event_y()) - start;
+    if (at < 0) return kScrollLineUp;
+    if (at >= length) return kScrollLineDown;
+    int slider = static_cast<int>(bar->slider_size() * length + 0.5);
+    if (slider < thickness / 2 + 1) slider = thickness / 2 + 1;
+    const double range = bar->maximum() - bar->minimum();
+    const double fraction = range != 0 ? (bar->value() - bar->minimum()) / range : 0.5;
+    const int sliderAt = fraction >= 1 ? length - slider : fraction <= 0 ? 0 : int(fraction * (length - slider) + 0.5);
+    if (at < sliderAt) return kScrollPageUp;
+    if (at >= sliderAt + slider) return kScrollPageDown;
+    return kScrollThumbTrack;
+}
+
+// Whether the bar reported a change since the last button release. The toolkit keeps a bar
+// within its range and reports nothing for a press that cannot move it, so a click on the last
+// arrow at the end of the song comes in as a bare release.
+bool g_movedSinceRelease = false;
+
 void ScrollBarCallback(Fl_Widget* widget, void*) {
     auto* bar = static_cast<Fl_Scrollbar*>(widget);
+    const bool vertical = bar == ScrollBar(kScrollVertical);
+    if (!vertical && bar != ScrollBar(kScrollHorizontal)) return;
+    auto scroll = [vertical](int request, int position) {
+        if (vertical)
+            OnVerticalScroll(request, position);
+        else
+            OnHorizontalScroll(request, position);
+    };
     const int request = ScrollRequestFromEvent(bar);
-    if (bar == ScrollBar(kScrollVertical)) {
-        OnVerticalScroll(request, static_cast<int>(bar->value()));
-    } else if (bar == ScrollBar(kScrollHorizontal)) {
-        OnHorizontalScroll(request, static_cast<int>(bar->value()));
-        // A wheel turn or a key is a whole scroll action: no release will end it.
-        const bool pressed = Fl::event() == FL_PUSH || Fl::event() == FL_DRAG;
-        if (request != kScrollEnd && !pressed) OnHorizontalScroll(kScrollEnd, 0);
+    const int value = static_cast<int>(bar->value());
+    if (request == kScrollEnd) {
+        const int pressed = RequestAtPointer(bar);
+        if (!g_movedSinceRelease && pressed <= kScrollPageDown) scroll(pressed, value);
+        g_movedSinceRelease = false;
+        scroll(kScrollEnd, value);
+        return;
+    }
+    g_movedSinceRelease = true;
+    scroll(request, value);
+    // A wheel turn or a key is a whole scroll action: no release will end it.
+    if (Fl::event() != FL_PUSH && Fl::event() != FL_DRAG) {
+        g_movedSinceRelease = false;
+        scroll(kScrollEnd, value);
     }
 }
 
@@ -67,25 +109,9 @@ int ScrollRequestFromEvent(const Fl_Scrollbar* bar) {
         case FL_Page_Down: return kScrollPageDown;
         default: return kScrollThumbPosition;
         }
-    case FL_PUSH: {
-        // A press (and the bar's auto-repeat, which leaves the press as the current event):
-        // the part of the bar under the pointer names the request, as the toolkit draws it.
-        const int thickness = horizontal ? bar->h() : bar->w();
-        int start = horizontal ? bar->x() : bar->y();
-        int length = horizontal ? bar->w() : bar->h();
-        if (length >= 3 * thickness) start += thickness, length -= 2 * thickness;
-        const int at = (horizontal ? Fl::event_x() : Fl::event_y()) - start;
-        if (at < 0) return kScrollLineUp;
-        if (at >= length) return kScrollLineDown;
-        int slider = static_cast<int>(bar->slider_size() * length + 0.5);
-        if (slider < thickness / 2 + 1) slider = thickness / 2 + 1;
-        const double range = bar->maximum() - bar->minimum();
-        const double fraction = range != 0 ? (bar->value() - bar->minimum()) / range : 0.5;
-        const int sliderAt = fraction >= 1 ? length - slider : fraction <= 0 ? 0 : int(fraction * (length - slider) + 0.5);
-        if (at < sliderAt) return kScrollPageUp;
-        if (at >= sliderAt + slider) return kScrollPageDown;
-        return kScrollThumbTrack;
-    }
+    case FL_PUSH:
+        // A press, and the bar's auto-repeat, which leaves the press as the current event.
+        return RequestAtPointer(bar);
     default:
         return kScrollThumbPosition;
     }
@@ -148,7 +174,7 @@ void FollowPlayback() {
         UpdateButtonStates();
     } else {
         const uint64_t position = MidiGet(song, MIDI_SONG_POSITION_TICKS);
-        const int64_t p = position == MIDI_FAILURE || position > INT32_MAX ? 0 : static_cast<int64_t>(position);
+        const int64_t p = position == MIDI_FAILURE ? 0 : static_cast<int64_t>(std::min<uint64_t>(position, INT32_MAX));
         const int64_t d = std::llabs(int64_t{g_view.scrollTick} - p);
         const int64_t visible = g_view.visibleTicks;
         if (visible <= d && d <= 2 * visible && !g_view.userScrolling) {

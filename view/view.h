@@ -49,7 +49,9 @@ std::string EventLabel(uint64_t kind, const MidiEvent& event, int bankMsb, int b
 //   release of the mouse button                                  kScrollEnd
 // Line and page requests step from the view's own position (key position, scroll tick), not
 // from the value the bar has already moved itself to. A wheel turn or a key is followed by
-// kScrollEnd at once, as no button release will end it.
+// kScrollEnd at once, as no button release will end it. A press that the bar could not follow
+// (the last arrow at the end of the song) reaches the view at its release, so that paging on
+// into empty time works as with any other position.
 enum ScrollRequest : int {
     kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
     kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollEnd = 8,

@@ -3,6 +3,7 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,7 @@ namespace {
 constexpr double kPixelsPerQuarter = 96;  // at zoom 100
 constexpr double kPixelsPerKeyRow = 11;   // at zoom 100
 constexpr double kZoomUnit = 100;         // the zoom is in percent
+constexpr double kMinZoom = 5, kMaxZoom = 1000;
 
 bool Contains(const ViewRect& r, int x, int y) {
     return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
@@ -23,9 +25,11 @@ int ScrollBarWidth() { return Fl::scrollbar_size(); }
 
 void UpdateViewScale() {
     ViewState& v = g_view;
-    v.pixelsPerTick = v.zoom * kPixelsPerQuarter / (ViewDivision() * kZoomUnit);
+    // A zoom outside the box's range (0 above all) would make the grid and ruler loops endless.
+    const double zoom = std::clamp(v.zoom, kMinZoom, kMaxZoom);
+    v.pixelsPerTick = zoom * kPixelsPerQuarter / (ViewDivision() * kZoomUnit);
     v.visibleTicks = TruncToInt((v.notes.right - v.notes.left) / v.pixelsPerTick);
-    v.pixelsPerKey = v.zoom * kPixelsPerKeyRow / kZoomUnit;
+    v.pixelsPerKey = zoom * kPixelsPerKeyRow / kZoomUnit;
     const double c = 127 - v.keyPosition;
     const double lane = (v.lane.bottom - v.lane.top) / v.pixelsPerKey;
     const double half = (v.notes.bottom - v.notes.top) / (2 * v.pixelsPerKey);

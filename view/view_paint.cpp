@@ -1,6 +1,6 @@
 #include "view.h"
 
-#include "fltk_drawing.h"
+#include <FL/fl_draw.H>
 
 #include "back_buffer.h"
 #include "drawing_objects.h"
@@ -215,11 +215,8 @@ void LayoutView(int width, int height) {
         ConnectScrollBar(vertical);
     }
     // The buffer is as large as the screen, so a resize needs a new one only when it is missing
-    // or the screen changed.
-    int sx, sy, sw, sh;
-    fl_open_display();
-    Fl::screen_xywh(sx, sy, sw, sh, 0);
-    if (!BackBufferReady() || sw != BackBufferWidth() || sh != BackBufferHeight()) RebuildBackBuffer();
+    // or the screens changed.
+    if (!BackBufferFitsScreens()) RebuildBackBuffer();
     RequestRedraw();
 }
 

@@ -1,8 +1,12 @@
 #include "view_test_support.h"
 
 #include "back_buffer.h"
+#include <FL/fl_draw.H>
 #include "drawing_objects.h"
 #include "text_resources.h"
+
+#include <FL/Fl_Tooltip.H>
+#include <FL/Fl_Window.H>
 
 namespace {
 
@@ -69,6 +73,39 @@ TEST_F(ViewTest, NotesJustOutsideTheNoteArea) {
     EXPECT_EQ(Pixel(195, 650), kBlue);
     // Key 45 ends 2 pixels below the note area and is drawn.
     EXPECT_EQ(Pixel(430, 552), kBlue);
+}
+
+// The window's pixel at (x, y) as 0xRRGGBB.
+uint32_t WindowPixel(Fl_Window* window, int x, int y) {
+    window->make_current();
+    uint8_t rgb[3] = {0, 0, 0};
+    fl_read_image(rgb, x, y, 1, 1);
+    return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
+TEST_F(ViewTest, ValueTipSitsLeftOfAndAboveThePointer) {
+    UseSong(96, {NoteOn(96, 60, 100), NoteOff(192, 60)});
+    Fl_Window* window = MainWindow();
+    window->resize(0, 0, kTestWidth, kTestHeight);
+    window->show();
+    Fl::check();
+    LayoutView(kTestWidth, kTestHeight);
+    g_view.mouseTick = 96;
+    g_view.pointerX = 400, g_view.pointerY = 690;
+    PaintView();
+    uint8_t r, g, b;
+    Fl::get_color(Fl_Tooltip::color(), r, g, b);
+    const uint32_t tipColour = uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+    // The box ends one pixel left of and above the pointer, with a black frame.
+    EXPECT_EQ(WindowPixel(window, 399, 689), kBlack);
+    EXPECT_EQ(WindowPixel(window, 398, 688), tipColour);
+    EXPECT_NE(WindowPixel(window, 400, 688), tipColour);
+
+    g_view.pointerY = 580;  // too close to the lane's top: the box hangs from it
+    PaintView();
+    EXPECT_EQ(WindowPixel(window, 399, 571), kBlack);
+    EXPECT_EQ(WindowPixel(window, 398, 572), tipColour);
+    window->hide();
 }
 
 TEST_F(ViewTest, PitchBendAndControllerLanes) {

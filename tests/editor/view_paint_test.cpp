@@ -1,5 +1,8 @@
 #include "view_test_support.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 constexpr int kGridY = 300;  // a row of the note area clear of the test notes
@@ -179,6 +182,40 @@ TEST_F(ViewTest, KeyboardOutsideTheKeysStaysButtonFace) {
     g_view.keyPosition = 127;
     PaintView();
     EXPECT_EQ(Pixel(20, 690), ButtonFace());
+}
+
+// Every song of the shared collection, each track at its start, middle and end in each kind of
+// lane: the whole view is painted (the keyboard comes last) without reading outside any data.
+TEST_F(ViewTest, EveryRealSongPaints) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(TONEWERK_SHARED_MIDI, error); !error && it != fs::end(it);
+         it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".mid") files.push_back(it->path().string());
+    if (files.empty()) GTEST_SKIP() << "no songs in " << TONEWERK_SHARED_MIDI;
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        MidiSong* song = nullptr;
+        if (!MidiOpen(file.c_str(), MIDI_DEVICE_NONE, &song)) continue;
+        MidiClose(g_editor.song);
+        g_editor.song = song;
+        g_view.divisionCache = static_cast<int32_t>(MidiGet(song, MIDI_SONG_DIVISION));
+        const int64_t end = static_cast<int64_t>(MidiGet(song, MIDI_SONG_END_TICK));
+        const uint32_t tracks = std::min<uint32_t>(static_cast<uint32_t>(MidiGet(song, MIDI_SONG_TRACK_COUNT)), 8);
+        for (uint32_t track = 0; track < tracks; ++track) {
+            g_view.currentTrack = static_cast<uint16_t>(track);
+            for (int lane : {kLaneVelocity, kLanePitchBend, 7}) {
+                g_view.controllerLane = lane;
+                for (int64_t tick : {int64_t{0}, end / 2, std::max<int64_t>(0, end - g_view.visibleTicks)}) {
+                    g_view.scrollTick = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+                    PaintView();
+                    EXPECT_EQ(Pixel(0, 300), kBlack);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -128,6 +128,20 @@ TEST_F(ViewTest, ScrollBarEventsReachTheView) {
     EXPECT_EQ(g_view.scrollTick, 894);
     EXPECT_FALSE(g_view.userScrolling);
 
+    // At the end the bar cannot move and reports only the release: the click still counts.
+    g_view.scrollTick = 5000;
+    UpdateScrollRanges();
+    OnHorizontalScroll(kScrollThumbPosition, 5000);
+    OnHorizontalScroll(kScrollEnd, 0);
+    SetEvent(FL_PUSH, 990, 560);  // the last arrow
+    bar->handle(FL_PUSH);
+    EXPECT_EQ(g_view.scrollTick, 5000);
+    SetEvent(FL_RELEASE, 990, 560);
+    bar->handle(FL_RELEASE);
+    EXPECT_EQ(g_view.scrollTick, 5006);
+    EXPECT_EQ(bar->maximum(), 5000 + 888);
+    EXPECT_FALSE(g_view.userScrolling);
+
     Fl_Scrollbar* vertical = ScrollBar(kScrollVertical);
     SetEvent(FL_PUSH, 990, 125);  // the top arrow
     vertical->handle(FL_PUSH);

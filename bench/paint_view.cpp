@@ -1,0 +1,139 @@
+// How long one full paint of the piano roll takes: a dense track of 100,000 notes (four-voice
+// chords every sixteenth, velocities in the lane) at zoom 100 in a 1920 x 1080 main window. The
+// median over repeated paints, with the view at the song's start, middle and end, since the
+// content pass reads the track up to the view's right edge. Each timed paint ends with the X
+// server done, so the time includes the drawing itself, not only the queued requests.
+//
+// Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" paint_view [PAINTS] [OUT.ppm]
+// With OUT.ppm it also writes the back buffer of the last paint, for a look at what was timed.
+#include <FL/fl_draw.H>
+
+#include "back_buffer.h"
+#include "drawing_objects.h"
+#include "editor_state.h"
+#include "main_window.h"
+#include "text_resources.h"
+#include "view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr uint32_t kDivision = 96;
+constexpr int kNotes = 100000;
+constexpr int kVoices = 4;
+constexpr uint32_t kStep = kDivision / 4;  // a sixteenth
+
+MidiSong* MakeDenseSong() {
+    MidiSong* song = nullptr;
+    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &song) || !MidiInsertTrack(song, 0)) return nullptr;
+    std::vector<MidiEvent> events;
+    events.reserve(kNotes * 2 + 1);
+    MidiEvent program{};
+    program.status = 0xC0;
+    program.length = 1;
+    events.push_back(program);
+    uint32_t seed = 12345;
+    for (int n = 0; n < kNotes; ++n) {
+        seed = seed * 1103515245 + 12345;
+        const uint32_t tick = (n / kVoices) * kStep;
+        MidiEvent on{};
+        on.tick = tick;
+        on.status = 0x90;
+        on.length = 2;
+        on.data.bytes[0] = static_cast<uint8_t>(36 + (seed >> 16) % 60);
+        on.data.bytes[1] = static_cast<uint8_t>(40 + (seed >> 8) % 80);
+        MidiEvent off = on;
+        off.tick = tick + kStep;
+        off.status = 0x80;
+        off.data.bytes[1] = 0;
+        events.push_back(on);
+        events.push_back(off);
+    }
+    if (MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data()) == 0) return nullptr;
+    return song;
+}
+
+void WaitForServer() {
+    Fl::flush();
+    XSync(fl_display, False);
+}
+
+// With `server` the X server's drawing is counted too; without, only the program's own work
+// up to the requests it queued (the server catches up between the timed paints).
+double MedianPaintMs(int paints, bool server) {
+    std::vector<double> times;
+    for (int i = 0; i < paints; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        PaintView();
+        if (server) WaitForServer();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!server) WaitForServer();
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void WritePpm(const char* path) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+    DrawIntoBackBuffer([](void* p) { fl_read_image(static_cast<uint8_t*>(p), 0, 0, kWidth, kHeight); }, pixels.data());
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+    std::fwrite(pixels.data(), 1, pixels.size(), file);
+    std::fclose(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int paints = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    fl_open_display();
+    LoadTextResources(TONEWERK_DATA_DIR);
+    Fl_Window* window = CreateMainWindow();
+    LoadEventIcons(TONEWERK_DATA_DIR);
+    window->resize(0, 0, kWidth, kHeight);
+    window->show();
+    WaitForServer();
+
+    MidiClose(g_editor.song);
+    g_editor.song = MakeDenseSong();
+    if (!g_editor.song) {
+        std::fprintf(stderr, "paint_view: could not build the song\n");
+        return 1;
+    }
+    g_view.divisionCache = kDivision;
+    g_view.zoom = 100;
+    g_view.keyPosition = 64;
+    g_view.currentTrack = 0;
+    g_view.controllerLane = kLaneVelocity;
+    g_view.mouseTick = g_view.mouseKey = -1;
+    LayoutView(window->w(), window->h());
+    UpdateViewScale();
+
+    const int64_t endTick = static_cast<int64_t>(MidiGet(g_editor.song, MIDI_SONG_END_TICK));
+    std::printf("paint_view: %d notes, division %u, zoom 100, %d x %d window, %d paints per position\n", kNotes,
+                kDivision, window->w(), window->h(), paints);
+    const struct {
+        const char* name;
+        int64_t tick;
+    } positions[] = {{"start", 0}, {"middle", endTick / 2}, {"end", std::max<int64_t>(0, endTick - g_view.visibleTicks)}};
+    for (const auto& position : positions) {
+        g_view.scrollTick = static_cast<int32_t>(position.tick);
+        PaintView();  // warm-up: fonts, icons
+        const double client = MedianPaintMs(paints, false);
+        std::printf("  %-6s (tick %7lld): median %.3f ms per paint, %.3f ms of it in the program\n", position.name,
+                    static_cast<long long>(position.tick), MedianPaintMs(paints, true), client);
+    }
+    if (argc > 2) WritePpm(argv[2]);
+    DestroyMainWindow();
+    return 0;
+}
