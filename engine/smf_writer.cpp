@@ -1,6 +1,8 @@
 // Writing a song as a Standard MIDI File (MidiEncode), and encoding single tracks.
 #include "song_model.h"
 
+#include "memory.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +17,8 @@ namespace {
 
 constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four 7-bit groups
 constexpr uint32_t kHeaderDataSize = 6;
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kChunkHeaderSize = 8;
 
 template <bool kWrite>
 inline void Put(uint8_t* out, size_t& n, uint8_t byte) {
@@ -102,15 +106,39 @@ void PutBigEndian32(uint8_t* p, uint32_t value) {
     p[3] = static_cast<uint8_t>(value);
 }
 
-bool WriteChunk(int fd, const uint8_t id[4], const uint8_t* data, uint32_t size) {
-    uint8_t header[8];
-    std::memcpy(header, id, 4);
-    PutBigEndian32(header + 4, size);
-    return WriteAll(fd, header, sizeof header) && WriteAll(fd, data, size);
+// A file's bytes, not zero-filled first: every byte is written by the encoder.
+struct FileImage {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    ~FileImage() { std::free(data); }
+};
+
+void PutChunkHeader(uint8_t* at, const uint8_t id[4], uint32_t size) {
+    std::memcpy(at, id, 4);
+    PutBigEndian32(at + 4, size);
 }
 
-bool WriteSong(MidiSong& song, int fd) {
-    uint8_t header[14];
+// The whole file in memory, so it goes to disk in one write. False when a delta time does not
+// fit a file (the times would be shifted) or memory runs out.
+bool EncodeSong(MidiSong& song, FileImage* out) {
+    std::vector<uint32_t> sizes;
+    try {
+        sizes.resize(song.tracks.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    size_t total = kFileHeaderSize;
+    bool deltaOverflow = false;
+    for (size_t t = 0; t < song.tracks.size(); ++t) {
+        sizes[t] = EncodedTrackSize(song.tracks[t], &deltaOverflow);
+        total += kChunkHeaderSize + sizes[t];
+    }
+    for (const ForeignChunk& chunk : song.foreignChunks) total += kChunkHeaderSize + chunk.bytes.size();
+    if (deltaOverflow) return false;
+    out->data = static_cast<uint8_t*>(memory_alloc_large(total));
+    if (out->data == nullptr) return false;
+    out->size = total;
+    uint8_t* header = out->data;
     std::memcpy(header, song.headerId, 4);
     // The header is always written with six bytes of data, so its length says 6.
     PutBigEndian32(header + 4, kHeaderDataSize);
@@ -119,28 +147,23 @@ bool WriteSong(MidiSong& song, int fd) {
     header[11] = static_cast<uint8_t>(song.tracks.size());
     header[12] = static_cast<uint8_t>(song.division >> 8);
     header[13] = static_cast<uint8_t>(song.division);
-    if (!WriteAll(fd, header, sizeof header)) return false;
 
-    std::vector<uint8_t> buffer;
+    size_t at = kFileHeaderSize;
     size_t foreign = 0;
     for (size_t t = 0; t <= song.tracks.size(); ++t) {
         while (foreign < song.foreignChunks.size() &&
                (song.foreignChunks[foreign].beforeTrack <= t || t == song.tracks.size())) {
             const ForeignChunk& chunk = song.foreignChunks[foreign++];
-            if (!WriteChunk(fd, chunk.id, chunk.bytes.data(), static_cast<uint32_t>(chunk.bytes.size())))
-                return false;
+            PutChunkHeader(out->data + at, chunk.id, static_cast<uint32_t>(chunk.bytes.size()));
+            if (!chunk.bytes.empty()) std::memcpy(out->data + at + kChunkHeaderSize, chunk.bytes.data(), chunk.bytes.size());
+            at += kChunkHeaderSize + chunk.bytes.size();
         }
         if (t == song.tracks.size()) break;
         MidiTrack& track = song.tracks[t];
-        uint32_t size = EncodedTrackSize(track);
-        track.chunkLength = btldw(size);
-        try {
-            buffer.resize(size);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        EncodeTrack(track, buffer.data());
-        if (!WriteChunk(fd, track.chunkId, buffer.data(), size)) return false;
+        track.chunkLength = btldw(sizes[t]);
+        PutChunkHeader(out->data + at, track.chunkId, sizes[t]);
+        EncodeTrack(track, out->data + at + kChunkHeaderSize);
+        at += kChunkHeaderSize + sizes[t];
     }
     return true;
 }
@@ -182,9 +205,8 @@ extern "C" MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* handle, const char* f
                                                   int32_t overwrite) {
     SongHandle song(handle);
     if (!song || fileName == nullptr || fileName[0] == '\0') return 0;
-    bool deltaOverflow = false;
-    for (const MidiTrack& track : song->tracks) EncodedTrackSize(track, &deltaOverflow);
-    if (deltaOverflow) return 0;  // a file could not hold these times; refuse rather than shift them
+    FileImage file;
+    if (!EncodeSong(*song, &file)) return 0;
 
     std::string target = fileName;
     struct stat existing;
@@ -201,9 +223,9 @@ extern "C" MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* handle, const char* f
     std::string temporary;
     int fd = CreateTemporary(target, &temporary);
     if (fd < 0) return 0;
-    bool ok = WriteSong(*song, fd);
+    bool ok = WriteAll(fd, file.data, file.size);
     if (ok && exists) ok = fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && fsync(fd) == 0;
+    ok = ok && fdatasync(fd) == 0;
     ok = close(fd) == 0 && ok;
     bool renamed = false;
     if (ok && overwrite) {
