@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -149,16 +150,12 @@ Summary BareTimer(double seconds) {
     probe.wakes.reserve(static_cast<size_t>(seconds * 1000) + 100);
     PeriodicTimer* timer = timer_start(static_cast<uint64_t>(kPeriodMicros), RecordWake, &probe);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    double origin = static_cast<double>(timer_origin_nanos(timer)) / 1000;
     timer_stop(timer);
-    // The timer's grid is placed through its earliest wake (wake i is due at origin + i periods
-    // unless a stall made it skip some), so the figures are lateness beyond the best wake.
-    double origin = probe.wakes[0];
-    for (size_t i = 0; i < probe.wakes.size(); ++i) origin = std::min(origin, probe.wakes[i] - i * kPeriodMicros);
+    // Deadlines lie at the timer's origin plus whole periods; a wake is late by its distance
+    // past the last deadline (a wake more than a period late would count from the next one).
     std::vector<double> lateness;
-    for (double wake : probe.wakes) {
-        double since = wake - origin;
-        lateness.push_back(since - static_cast<double>(static_cast<long long>(since / kPeriodMicros)) * kPeriodMicros);
-    }
+    for (double wake : probe.wakes) lateness.push_back(std::fmod(wake - origin, kPeriodMicros));
     return Summarize(lateness);
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Start-up time of the editor: from starting the process to the first paint of its window,
-# then exit (the hidden --quit-after-first-paint). Runs the release build on one virtual X
+# Start-up time of the editor: from starting the process to the first paint of its window (the
+# hidden --quit-after-first-paint prints the wall-clock time of that paint, then exits). Runs the release build on one virtual X
 # screen of 1920 x 1080, RUNS times (default 20), and prints the median and the spread.
 #   bench/startup_time.sh            (TONEWERK_BUILD picks another build folder)
 set -euo pipefail
@@ -14,12 +14,11 @@ if [ "${1:-}" != "--on-screen" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --on-screen
 fi
 
-"$build/shell/tonewerk" --quit-after-first-paint  # warms the file cache
+"$build/shell/tonewerk" --quit-after-first-paint >/dev/null  # warms the file cache
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)
-  "$build/shell/tonewerk" --quit-after-first-paint
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000 ))
+  painted=$("$build/shell/tonewerk" --quit-after-first-paint | awk '/^first paint/ { print $3 }')
+  echo $(( (painted - start) / 1000 ))
 done | sort -n | awk '{ t[NR] = $1 } END {
   printf "start-up to first paint over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",
          NR, t[int((NR + 1) / 2)] / 1000, t[1] / 1000, t[NR] / 1000 }'

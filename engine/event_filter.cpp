@@ -78,7 +78,7 @@ extern "C" MIDIEXPORT uint32_t MIDIAPI MidiFilterTrackEvents(MidiSong* handle, u
     }
     if (result != nullptr) {
         size_t bytes = records.size() * sizeof(MidiFilterRecord);
-        auto* block = static_cast<MidiFilterRecord*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+        auto* block = static_cast<MidiFilterRecord*>(std::malloc(bytes == 0 ? sizeof(MidiFilterRecord) : bytes));
         if (block == nullptr) return 0;
         if (bytes > 0) std::memcpy(block, records.data(), bytes);
         *result = block;

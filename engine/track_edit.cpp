@@ -193,8 +193,9 @@ MIDIEXPORT uint32_t MIDIAPI MidiGetTrackEvents(MidiSong* handle, uint32_t trackN
     if (!song || t >= song->tracks.size() || !ResolveRange(song->tracks[t], from, to, unit, &first, &count))
         return 0;
     if (result == nullptr) return count;
-    // An empty range still hands out an array, which the caller releases as usual.
-    auto* copy = static_cast<MidiEvent*>(std::calloc(count == 0 ? 1 : count, sizeof(MidiEvent)));
+    // An empty range still hands out an array, which the caller releases as usual. Every
+    // record is copied whole, so the array needs no zero-filling first.
+    auto* copy = static_cast<MidiEvent*>(std::malloc(size_t{count == 0 ? 1 : count} * sizeof(MidiEvent)));
     if (copy == nullptr) return 0;
     const MidiEvent* source = song->tracks[t].events + first;
     for (uint32_t i = 0; i < count; ++i) {

@@ -197,7 +197,12 @@ bool OpenSongFile(const std::string& path) {
     return true;
 }
 
-int NewSong() {
+void AttachOutputToCurrentSong() {
+    MidiSet(g_editor.song, MIDI_SONG_OUTPUT, 0);
+    AttachOutput(g_editor.song);
+}
+
+int NewSong(bool openOutput) {
     if (!ConfirmDiscard(UiString(kUiNewCaption))) return 0;
     MidiSong* song = nullptr;
     if (!MidiCreate(MIDI_DEVICE_NONE, kNewSongDivision, &song)) {
@@ -206,7 +211,7 @@ int NewSong() {
     }
     MidiClose(g_editor.song);
     g_editor.song = song;
-    AttachOutput(song);
+    if (openOutput) AttachOutput(song);
     ResetView();
     g_editor.currentPath.clear();
 

@@ -20,7 +20,11 @@ void OpenSong();
 // cannot be read (the current song stays).
 bool OpenSongFile(const std::string& path);
 // Replaces the song with a new one-track song. 1 when it is in place, 0 when nothing changed.
-int NewSong();
+// Without `openOutput` the song has no output until AttachOutputToCurrentSong: start-up opens
+// it after the window's first paint, since starting a synthesizer takes a while.
+int NewSong(bool openOutput = true);
+// Gives the current song a newly opened output of the chosen device.
+void AttachOutputToCurrentSong();
 void AddTrack();
 void RemoveCurrentTrack();
 

@@ -12,6 +12,7 @@
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,13 @@ std::unique_ptr<Fl_Window> ShowSplash() {
     return splash;
 }
 
+// The window shows first; the output (perhaps a synthesizer that starts its audio) follows.
+void AttachOutputAfterFirstPaint(void*) {
+    if (ViewPaintCount() == 0) return;
+    Fl::remove_check(AttachOutputAfterFirstPaint);
+    AttachOutputToCurrentSong();
+}
+
 void TakeScreenshot(void* data) {
     auto* request = static_cast<ScreenshotRequest*>(data);
     Fl::flush();
@@ -82,12 +90,13 @@ int main(int argc, char** argv) {
     if (!logo.fail()) Fl_Window::default_icon(&logo);
     std::unique_ptr<Fl_Window> splash = ShowSplash();
     CreateMainWindow();
-    if (!NewSong()) {
+    if (!NewSong(false)) {
         DestroyMainWindow();
         return 0;
     }
     ShowMainWindow();
     splash.reset();
+    Fl::add_check(AttachOutputAfterFirstPaint);
 
     // A screenshot is taken without anyone at the screen: questions are answered by default.
     if (!request.output.empty()) modal_script({});
@@ -99,6 +108,10 @@ int main(int argc, char** argv) {
     if (!request.output.empty()) Fl::add_timeout(kScreenshotDelay, TakeScreenshot, &request);
     if (request.quitAfterFirstPaint) {
         while (ViewPaintCount() == 0 && Fl::first_window() != nullptr) Fl::wait();
+        // Wall-clock time of the first paint, so the benchmark can leave out the exit.
+        std::printf("first paint %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch()).count()));
+        std::fflush(stdout);
         DestroyMainWindow();
         return 0;
     }
