@@ -17,6 +17,7 @@
 
 struct PeriodicTimer {
     uint64_t periodNanos;
+    uint64_t origin;  // deadlines are origin + n periods, n from 1; set before the thread starts
     bool (*tick)(void* user);
     void* user;
     std::atomic<bool> stopRequested{false};
@@ -76,7 +77,7 @@ bool wait_for(PeriodicTimer* timer, uint64_t deadline) {
 // The timer thread.
 void run_timer(PeriodicTimer* timer) {
     tune_timer_thread();
-    uint64_t origin = monotonic_nanos();
+    const uint64_t origin = timer->origin;
     uint64_t deadline = origin + timer->periodNanos;
     while (wait_for(timer, deadline)) {
         if (!timer->tick(timer->user)) {
@@ -106,6 +107,7 @@ PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void
     timer->periodNanos = periodMicros * kNanosPerMicro;
     timer->tick = tick;
     timer->user = user;
+    timer->origin = monotonic_nanos();
     try {
         timer->thread = std::thread(run_timer, timer);
     } catch (const std::system_error&) {
@@ -127,4 +129,8 @@ void timer_stop(PeriodicTimer* timer) {
 bool timer_running(const PeriodicTimer* timer) {
     return timer != nullptr && !timer->stopRequested.load(std::memory_order_acquire) &&
            !timer->ended.load(std::memory_order_acquire);
+}
+
+uint64_t timer_origin_nanos(const PeriodicTimer* timer) {
+    return timer == nullptr ? 0 : timer->origin;
 }

@@ -20,6 +20,10 @@ PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void
 // timer. Null does nothing. Must not be called from the tick itself.
 void timer_stop(PeriodicTimer* timer);
 
+// The monotonic clock reading (nanoseconds, the real clock_counter's units) from which the
+// deadlines count: tick n is due at origin + n periods. For measuring lateness.
+uint64_t timer_origin_nanos(const PeriodicTimer* timer);
+
 // False once the thread has ended by itself or has been asked to end.
 bool timer_running(const PeriodicTimer* timer);
 
