@@ -112,6 +112,15 @@ void OnBoxClosed(Fl_Widget*, void* data) {
     state->window->hide();
 }
 
+std::vector<BoxChoice> ChoicesFor(ModalButtons buttons) {
+    switch (buttons) {
+    case ModalButtons::Ok: return {{fl_ok, kAnswerOk}};
+    case ModalButtons::YesNo: return {{fl_yes, kAnswerYes}, {fl_no, kAnswerNo}};
+    case ModalButtons::YesNoCancel: break;
+    }
+    return {{fl_yes, kAnswerYes}, {fl_no, kAnswerNo}, {fl_cancel, kAnswerCancel}};
+}
+
 const char* IconMark(ModalIcon icon) {
     switch (icon) {
     case ModalIcon::Question: return "?";
@@ -125,21 +134,8 @@ const char* IconMark(ModalIcon icon) {
 // A modal box with the buttons in the usual order, left to right, the last one the default
 // (Enter): Cancel for Yes/No/Cancel and No for Yes/No, the safe answers.
 int RunMessageBox(const std::string& text, const std::string& caption, ModalButtons buttons, ModalIcon icon) {
-    std::vector<BoxChoice> choices;
-    int closeAnswer = kAnswerCancel;
-    switch (buttons) {
-    case ModalButtons::Ok:
-        choices = {{fl_ok, kAnswerOk}};
-        closeAnswer = kAnswerOk;
-        break;
-    case ModalButtons::YesNo:
-        choices = {{fl_yes, kAnswerYes}, {fl_no, kAnswerNo}};
-        closeAnswer = kAnswerNo;
-        break;
-    case ModalButtons::YesNoCancel:
-        choices = {{fl_yes, kAnswerYes}, {fl_no, kAnswerNo}, {fl_cancel, kAnswerCancel}};
-        break;
-    }
+    const std::vector<BoxChoice> choices = ChoicesFor(buttons);
+    const int closeAnswer = buttons == ModalButtons::Ok ? kAnswerOk : buttons == ModalButtons::YesNo ? kAnswerNo : kAnswerCancel;
 
     fl_open_display();
     fl_font(FL_HELVETICA, kBoxFontSize);
