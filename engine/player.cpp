@@ -41,7 +41,7 @@ bool PlayerTick(void* user) {
     auto* song = static_cast<MidiSong*>(user);
     bool loopWait = false;
     {
-        std::lock_guard<std::mutex> guard(song->lock);
+        std::lock_guard<PriorityMutex> guard(song->lock);
         if (song->state != MIDI_STATE_PLAYING) {
             song->timerActive = false;
             NotifyProgress(*song, true);
@@ -132,7 +132,7 @@ void NotifyProgress(MidiSong& song, bool forced) {
 void PlayerShutdown(MidiSong* song) {
     PeriodicTimer* timer;
     {
-        std::lock_guard<std::mutex> guard(song->lock);
+        std::lock_guard<PriorityMutex> guard(song->lock);
         song->state = MIDI_STATE_STOPPED;
         song->notifyArmed.store(0);
         song->closing = true;

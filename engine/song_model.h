@@ -3,6 +3,8 @@
 
 #include "tonewerk_engine.h"
 
+#include "priority_mutex.h"
+
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
@@ -77,8 +79,8 @@ struct MidiSong {
     bool closing = false;  // set by MidiClose: no progress message may name the song any more
 
     // Held by every exported call on this song and by each player step, so an edit and a
-    // step never overlap. Taken only while the handle registry lock is held (see song_handle).
-    std::mutex lock;
+    // step never overlap. Taken only while the handle registry lock is held (see SongHandle).
+    PriorityMutex lock;
 
     static constexpr int32_t kNoDevice = MIDI_DEVICE_NONE;
     static constexpr uint32_t kDefaultTempo = 500000;

@@ -56,7 +56,7 @@ bool UnregisterSong(MidiSong* song) {
         if (song == nullptr || LiveSongs().erase(song) == 0) return false;
     }
     // A call that found the song before it left the registry still holds its lock.
-    std::lock_guard<std::mutex> wait(song->lock);
+    std::lock_guard<PriorityMutex> wait(song->lock);
     return true;
 }
 
