@@ -33,13 +33,7 @@ uint64_t SongEncodedSize(const MidiSong& song) {
 uint64_t HeaderCopy(const MidiSong& song) {
     auto* block = static_cast<uint8_t*>(std::calloc(16, 1));
     if (block == nullptr) return kFailure;
-    std::memcpy(block, song.headerId, 4);
-    std::memcpy(block + 4, &song.headerLength, 4);
-    std::memcpy(block + 8, &song.format, 2);
-    block[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
-    block[11] = static_cast<uint8_t>(song.tracks.size());
-    block[12] = static_cast<uint8_t>(song.division >> 8);
-    block[13] = static_cast<uint8_t>(song.division);
+    PutFileHeader(song, block);
     return Address(block);
 }
 

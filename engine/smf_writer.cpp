@@ -17,7 +17,6 @@ namespace {
 
 constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four 7-bit groups
 constexpr uint32_t kHeaderDataSize = 6;
-constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kChunkHeaderSize = 8;
 
 template <bool kWrite>
@@ -138,15 +137,9 @@ bool EncodeSong(MidiSong& song, FileImage* out) {
     out->data = static_cast<uint8_t*>(memory_alloc_large(total));
     if (out->data == nullptr) return false;
     out->size = total;
-    uint8_t* header = out->data;
-    std::memcpy(header, song.headerId, 4);
+    PutFileHeader(song, out->data);
     // The header is always written with six bytes of data, so its length says 6.
-    PutBigEndian32(header + 4, kHeaderDataSize);
-    std::memcpy(header + 8, &song.format, 2);
-    header[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
-    header[11] = static_cast<uint8_t>(song.tracks.size());
-    header[12] = static_cast<uint8_t>(song.division >> 8);
-    header[13] = static_cast<uint8_t>(song.division);
+    PutBigEndian32(out->data + 4, kHeaderDataSize);
 
     size_t at = kFileHeaderSize;
     size_t foreign = 0;
@@ -189,6 +182,16 @@ int CreateTemporary(const std::string& target, std::string* name) {
 }
 
 }  // namespace
+
+void PutFileHeader(const MidiSong& song, uint8_t* out) {
+    std::memcpy(out, song.headerId, 4);
+    std::memcpy(out + 4, &song.headerLength, 4);
+    std::memcpy(out + 8, &song.format, 2);
+    out[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
+    out[11] = static_cast<uint8_t>(song.tracks.size());
+    out[12] = static_cast<uint8_t>(song.division >> 8);
+    out[13] = static_cast<uint8_t>(song.division);
+}
 
 uint32_t EncodedTrackSize(const MidiTrack& track, bool* deltaOverflow) {
     return static_cast<uint32_t>(EncodeEvents<false>(track, nullptr, deltaOverflow));

@@ -201,4 +201,8 @@ bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t u
 // Track encoding: the size of a track's data, and the data itself into `out` (exactly that
 // many bytes). `deltaOverflow` is set when a delta time does not fit the file's 28 bits.
 uint32_t EncodedTrackSize(const MidiTrack& track, bool* deltaOverflow = nullptr);
+// The 14 bytes of the file header as stored (header length included), track count and
+// division from the song as it is now.
+constexpr size_t kFileHeaderSize = 14;
+void PutFileHeader(const MidiSong& song, uint8_t* out);
 void EncodeTrack(const MidiTrack& track, uint8_t* out);

@@ -22,6 +22,7 @@ enum ControlId : int {
     kScrollVertical = 53, kScrollHorizontal = 54,
 };
 constexpr int kButtonCount = 48;
+constexpr int kToolbarHeight = 80;  // the band of buttons and combos above the piano roll
 constexpr int kControlCount = 55;
 constexpr int kLastCommand = 52;
 

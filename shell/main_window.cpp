@@ -29,7 +29,6 @@ constexpr int kButtonSize = 24;
 constexpr int kSecondRowTop = 28;
 constexpr int kComboTop = 56;
 constexpr int kComboHeight = 22;
-constexpr int kToolbarHeight = 80;
 constexpr int kMinimumWidth = 640, kMinimumHeight = 400;
 constexpr int kFontSize = 12;
 // A checked (active) mode or switch button shows pressed and tinted.

@@ -101,15 +101,13 @@ std::unique_ptr<Fl_RGB_Image> IconImage(const Fl_Image& png, bool selected) {
 
 }  // namespace
 
-void CreateDrawingObjects() { LoadEventIcons(DataFolder()); }
-
-void LoadEventIcons(const std::string& dataFolder) {
+void CreateDrawingObjects() {
     for (int i = 0; i < kIconCount; ++i) {
         g_objects.icons[i].reset();
         g_objects.selectedIcons[i].reset();
         const std::string& file = ButtonIconFile(kCategoryProgram + i);
         if (file.empty()) continue;
-        Fl_PNG_Image png((dataFolder + "/" + file).c_str());
+        Fl_PNG_Image png(DataFile(file).c_str());
         if (png.fail() || png.w() != kIconSize || png.h() != kIconSize) continue;
         g_objects.icons[i] = IconImage(png, false);
         g_objects.selectedIcons[i] = IconImage(png, true);

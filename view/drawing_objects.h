@@ -19,10 +19,6 @@ constexpr uint32_t kTextRed = 0xFF0000;
 // The view font's cell height in pixels, the "height 14" of the layout.
 constexpr int kViewFontHeight = 14;
 
-// Reads the icons of the event categories (the toolbar icons named in buttons.txt) from a data
-// folder; CreateDrawingObjects reads them from DataFolder().
-void LoadEventIcons(const std::string& dataFolder);
-
 // Pen, font and text state for a pass of drawing into the back buffer; call it first in the
 // pass, since other drawing may have changed them.
 void BeginBackBufferPass();

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kToolbarHeight = 80;
 constexpr int kRulerHeight = 20;
 constexpr int kStripHeight = 20;
 constexpr int kKeyboardWidth = 96;

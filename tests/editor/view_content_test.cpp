@@ -150,7 +150,6 @@ TEST_F(ViewTest, LabelLeftOfTheViewIsDrawnWhileItReachesNear) {
 }
 
 TEST_F(ViewTest, EventIconsInTheStrip) {
-    LoadEventIcons(TONEWERK_DATA);
     UseSong(96, {Tempo(200, 500000), Msg(900, 0xB0, 7, 1)});
     g_view.eventCategory = kCategoryProgram;
     PaintView();
