@@ -1,0 +1,76 @@
+// The numbers of the MIDI wire format that the engine, the output layer and the tools share:
+// status bytes, masks, controller numbers and the size of a short message.
+#pragma once
+
+#include <cstdint>
+
+// Status bytes of channel messages, channel 0; the channel is the low nibble.
+constexpr uint8_t kNoteOffStatus = 0x80;
+constexpr uint8_t kNoteOnStatus = 0x90;
+constexpr uint8_t kKeyPressureStatus = 0xA0;
+constexpr uint8_t kControlChangeStatus = 0xB0;
+constexpr uint8_t kProgramChangeStatus = 0xC0;
+constexpr uint8_t kChannelPressureStatus = 0xD0;
+constexpr uint8_t kPitchBendStatus = 0xE0;
+constexpr uint8_t kStatusKindMask = 0xF0;
+constexpr uint8_t kStatusChannelMask = 0x0F;
+constexpr uint8_t kDataByteMask = 0x7F;
+constexpr int kMidiChannels = 16;
+constexpr int kMidiKeys = 128;
+
+// System statuses. In a file 0xFF introduces a meta event; on the wire it is System Reset.
+constexpr uint8_t kSysExStatus = 0xF0;
+constexpr uint8_t kTimeCodeStatus = 0xF1;
+constexpr uint8_t kSongPositionStatus = 0xF2;
+constexpr uint8_t kSongSelectStatus = 0xF3;
+constexpr uint8_t kTuneRequestStatus = 0xF6;
+constexpr uint8_t kSysExEscapeStatus = 0xF7;
+constexpr uint8_t kActiveSensingStatus = 0xFE;
+constexpr uint8_t kMetaStatus = 0xFF;
+constexpr uint8_t kSystemResetStatus = 0xFF;
+
+// Where a short message word keeps its data bytes (the status is in the low byte).
+constexpr int kFirstDataShift = 8;
+constexpr int kSecondDataShift = 16;
+
+// Controller numbers.
+constexpr uint8_t kBankSelectMsbController = 0;
+constexpr uint8_t kBankSelectLsbController = 32;
+constexpr uint8_t kSustainPedalController = 64;
+constexpr uint8_t kAllSoundOffController = 120;
+constexpr uint8_t kResetAllControllersController = 121;
+constexpr uint8_t kAllNotesOffController = 123;
+
+inline constexpr bool IsChannelStatus(uint8_t status) { return status >= 0x80 && status <= 0xEF; }
+
+// The message kind of a channel status (its channel cleared).
+inline constexpr uint8_t StatusKind(uint8_t status) { return status & kStatusKindMask; }
+
+inline constexpr int StatusChannel(uint8_t status) { return status & kStatusChannelMask; }
+
+// Whether a short message (status and up to two data bytes) can carry this status: every
+// channel status and the defined system common and real-time ones, but not data bytes, system
+// exclusive or the undefined statuses.
+inline constexpr bool IsShortMessageStatus(uint8_t status) {
+    if (IsChannelStatus(status)) return true;
+    switch (status) {
+    case 0xF1: case 0xF2: case 0xF3: case 0xF6:                        // system common
+    case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF:  // real time
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Data bytes that follow this status in a short message: 2 for most channel messages, 1 for
+// program change, channel pressure, time code and song select, 2 for song position, and 0
+// for the rest, including what a short message cannot carry.
+inline constexpr int ShortMessageDataBytes(uint8_t status) {
+    if (IsChannelStatus(status)) {
+        uint8_t kind = StatusKind(status);
+        return kind == kProgramChangeStatus || kind == kChannelPressureStatus ? 1 : 2;
+    }
+    if (status == kTimeCodeStatus || status == kSongSelectStatus) return 1;
+    if (status == kSongPositionStatus) return 2;
+    return 0;
+}
