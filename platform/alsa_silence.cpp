@@ -1,4 +1,4 @@
-#include "midi_out_backend.h"
+#include "alsa_silence.h"
 
 #if defined(__linux__)
 #include <alsa/asoundlib.h>

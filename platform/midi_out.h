@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "captured_message.h"
+
 struct MidiOut;
 
 constexpr int32_t kMidiOutDefault = -1;  // pick the best output that opens
@@ -46,10 +48,5 @@ void midi_out_reset(MidiOut* out);
 void midi_out_close(MidiOut* out);
 
 // What a capture device received, in order. A reset shows as one entry with `reset` set.
-struct CapturedMessage {
-    uint32_t message;
-    bool reset;
-    int64_t timeMicros;  // monotonic clock reading when the message arrived
-};
 std::vector<CapturedMessage> midi_out_captured(const MidiOut* out);
 void midi_out_clear_captured(MidiOut* out);

@@ -1,79 +1,51 @@
-// Inside the MIDI output layer: the device record behind a MidiOut handle and the free functions
-// that each backend defines in its own file. The null device needs none: it ignores everything.
+// Inside the MIDI output layer: the table of functions that each kind of device (a backend)
+// fills in its own file, and the little the backends share. midi_out.cpp keeps one table and one
+// state pointer per open device; a backend never reaches back into it, so each one could as
+// well live in a module of its own.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "midi_out.h"
+#include "captured_message.h"
 
-// Status bytes of channel messages, channel 0; the channel is the low nibble.
-constexpr uint8_t kNoteOffStatus = 0x80;
-constexpr uint8_t kNoteOnStatus = 0x90;
-constexpr uint8_t kKeyPressureStatus = 0xA0;
-constexpr uint8_t kControlChangeStatus = 0xB0;
-constexpr uint8_t kProgramChangeStatus = 0xC0;
-constexpr uint8_t kChannelPressureStatus = 0xD0;
-constexpr uint8_t kPitchBendStatus = 0xE0;
-constexpr uint8_t kStatusKindMask = 0xF0;
-constexpr uint8_t kStatusChannelMask = 0x0F;
-constexpr uint8_t kDataByteMask = 0x7F;
-constexpr int kMidiChannels = 16;
-// Where a short message word keeps its data bytes (the status is in the low byte).
-constexpr int kFirstDataShift = 8;
-constexpr int kSecondDataShift = 16;
-
-enum class MidiOutKind { SystemPort, Synth, Null, Capture };
-
-struct SystemPort;  // midi_out_rtmidi.cpp
-struct Synth;       // midi_out_synth.cpp
-struct CaptureLog;  // midi_out_capture.cpp
-
-struct MidiOut {
-    MidiOutKind kind;
-    SystemPort* port;     // kind SystemPort, else null
-    Synth* synth;         // kind Synth, else null
-    CaptureLog* capture;  // kind Capture, else null
-    // Held by every operation on the device; see midi_out.cpp for how it meets the registry.
-    mutable std::mutex lock;
+// A device that a backend offers to users.
+struct MidiOutDevice {
+    std::string name;       // as users see it
+    std::string address;    // what the backend finds it by again: a port's name, a soundfont file
+    int32_t index;          // a port's place in the system's list when it was scanned, else -1
+    bool defaultCandidate;  // may be opened as the default output
 };
 
-// Bytes that a short message with this status byte takes on the wire; 0 for what a short
-// message cannot carry (data bytes without a status, system exclusive, undefined statuses).
-int short_message_length(uint8_t status);
+// `state` is what the backend's open returned. Pointers said to be optional may be null.
+struct MidiOutBackend {
+    // The devices offered to users, in their listing order. Optional: a backend without it
+    // is opened only by its own function (midi_out_open_null, midi_out_open_capture).
+    std::vector<MidiOutDevice> (*list)();
+    // Opens one of the listed devices, or the only device of a backend that lists none
+    // (`device` null). Null when it is gone or refuses.
+    void* (*open)(const MidiOutDevice* device);
+    // Optional: opens a device that makes sound only when render asks for it; null when it cannot.
+    void* (*open_renderer)(int32_t sampleRate);
+    // A short message: status in bits 0-7, first data byte in bits 8-15, second in bits 16-23.
+    void (*send)(void* state, uint32_t message);
+    // Turns off every sounding note and returns the controllers to their defaults.
+    void (*reset)(void* state);
+    // Optional: the next frames of 16-bit stereo, left sample first; false with nothing written
+    // when this device does not render on request.
+    bool (*render)(void* state, int32_t frames, int16_t* interleavedStereo);
+    // Optional, both or neither: what the device received, and forgetting it.
+    std::vector<CapturedMessage> (*captured)(const void* state);
+    void (*clear_captured)(void* state);
+    void (*close)(void* state);
+};
 
-// System MIDI ports through RtMidi (the ALSA sequencer on Linux). Listing and opening print
-// nothing, also where the system has no MIDI at all.
-std::vector<std::string> system_port_names();
-// Opens the port listed as `name` at `index`, or, if the ports moved since, the first port of
-// that name. Null when it is gone or refuses.
-SystemPort* system_port_open(const std::string& name, int32_t index);
-void system_port_send(SystemPort* port, uint32_t message);
-// Sends a note off for every note that this program left sounding on the port.
-void system_port_release_notes(SystemPort* port);
-void system_port_close(SystemPort* port);
+extern const MidiOutBackend kSystemPortBackend;  // midi_out_rtmidi.cpp: the system's ports
+extern const MidiOutBackend kSynthBackend;       // midi_out_synth.cpp: the built-in synthesizer
+extern const MidiOutBackend kCaptureBackend;     // midi_out_capture.cpp: records for tests
+extern const MidiOutBackend kNullBackend;        // midi_out_null.cpp: ignores everything
 
-// The built-in General MIDI synthesizer on FluidSynth.
-// Path of the system's General MIDI soundfont, or "" when none is installed.
-std::string synth_soundfont_path();
-std::string synth_device_name(const std::string& soundfont);
-// Plays through the system's audio output; null (everything freed) when there is none.
-Synth* synth_open_live(const std::string& soundfont);
-// Makes sound only through synth_render.
-Synth* synth_open_render(const std::string& soundfont, int32_t sampleRate);
-void synth_send(Synth* synth, uint32_t message);
-// False for a live synthesizer, whose sound goes to the audio output.
-bool synth_render(Synth* synth, int32_t frames, int16_t* interleavedStereo);
-void synth_close(Synth* synth);
-
-// The capture device's record.
-CaptureLog* capture_open();
-void capture_record(CaptureLog* log, uint32_t message, bool reset);
-std::vector<CapturedMessage> capture_entries(const CaptureLog* log);
-void capture_clear(CaptureLog* log);
-void capture_close(CaptureLog* log);
-
-// Stops the ALSA library from printing its own error messages; safe to call any number of times.
-void alsa_silence_errors();
+// The controller half of a reset, through the backend's own send: on every channel the sustain
+// pedal goes up, then Reset All Controllers and All Notes Off.
+void send_controller_reset(void (*send)(void* state, uint32_t message), void* state);

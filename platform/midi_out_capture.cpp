@@ -1,13 +1,14 @@
+// The capture device: records every message and reset with its arrival time, for tests.
 #include "clock.h"
 #include "midi_out_backend.h"
-
-struct CaptureLog {
-    std::vector<CapturedMessage> entries;
-};
 
 namespace {
 
 constexpr uint64_t kMicrosPerSecond = 1000000;
+
+struct CaptureLog {
+    std::vector<CapturedMessage> entries;
+};
 
 // Whole seconds and the rest apart, so that a nanosecond counter hours into the run cannot
 // overflow when scaled to microseconds.
@@ -18,24 +19,44 @@ int64_t now_micros() {
     return static_cast<int64_t>(micros);
 }
 
-}  // namespace
+CaptureLog* log_of(void* state) {
+    return static_cast<CaptureLog*>(state);
+}
 
-CaptureLog* capture_open() {
+void* capture_open(const MidiOutDevice*) {
     return new CaptureLog;
 }
 
-void capture_record(CaptureLog* log, uint32_t message, bool reset) {
-    log->entries.push_back(CapturedMessage{message, reset, now_micros()});
+void capture_send(void* state, uint32_t message) {
+    log_of(state)->entries.push_back(CapturedMessage{message, false, now_micros()});
 }
 
-std::vector<CapturedMessage> capture_entries(const CaptureLog* log) {
-    return log->entries;
+void capture_reset(void* state) {
+    log_of(state)->entries.push_back(CapturedMessage{0, true, now_micros()});
 }
 
-void capture_clear(CaptureLog* log) {
-    log->entries.clear();
+std::vector<CapturedMessage> capture_entries(const void* state) {
+    return static_cast<const CaptureLog*>(state)->entries;
 }
 
-void capture_close(CaptureLog* log) {
-    delete log;
+void capture_clear(void* state) {
+    log_of(state)->entries.clear();
 }
+
+void capture_close(void* state) {
+    delete log_of(state);
+}
+
+}  // namespace
+
+const MidiOutBackend kCaptureBackend = {
+    nullptr,          // list: never offered to users
+    capture_open,     // open
+    nullptr,          // open_renderer
+    capture_send,     // send
+    capture_reset,    // reset
+    nullptr,          // render
+    capture_entries,  // captured
+    capture_clear,    // clear_captured
+    capture_close,    // close
+};

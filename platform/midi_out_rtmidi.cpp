@@ -1,3 +1,5 @@
+// The system's MIDI ports through RtMidi (the ALSA sequencer on Linux). Listing and opening print
+// nothing, also where the system has no MIDI at all.
 #include <bitset>
 #include <memory>
 
@@ -6,12 +8,14 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include "alsa_silence.h"
+#include "midi_message.h"
 #include "midi_out_backend.h"
 
 namespace {
 
 constexpr const char* kClientName = "tonewerk";
-constexpr int kKeys = 128;
+constexpr const char* kThroughPortPrefix = "Midi Through";  // ALSA's port that only forwards
 
 #if defined(__linux__)
 constexpr RtMidi::Api kApi = RtMidi::LINUX_ALSA;  // JACK would try to reach a server and print
@@ -40,17 +44,17 @@ bool sequencer_present() {
     return true;
 }
 
-}  // namespace
-
 struct SystemPort {
     std::unique_ptr<RtMidiOut> rtmidi;
     bool failed;  // set by note_rtmidi_error
     // Notes this program turned on and not yet off, by channel, for a reset that works also on
     // devices that ignore All Notes Off.
-    std::bitset<kKeys> sounding[kMidiChannels];
+    std::bitset<kMidiKeys> sounding[kMidiChannels];
 };
 
-namespace {
+SystemPort* port_of(void* state) {
+    return static_cast<SystemPort*>(state);
+}
 
 // A fresh RtMidi output with its error callback in place, or null where there is no MIDI system.
 std::unique_ptr<RtMidiOut> make_rtmidi(bool* failed) {
@@ -66,23 +70,32 @@ std::unique_ptr<RtMidiOut> make_rtmidi(bool* failed) {
     }
 }
 
-}  // namespace
-
-std::vector<std::string> system_port_names() {
-    std::vector<std::string> names;
+// Every port in the system's order. ALSA's Midi Through only forwards, so it is never the default:
+// a default output should make sound.
+std::vector<MidiOutDevice> system_port_list() {
+    std::vector<MidiOutDevice> ports;
     bool failed = false;
     std::unique_ptr<RtMidiOut> rtmidi = make_rtmidi(&failed);
     if (!rtmidi) {
-        return names;
+        return ports;
     }
     unsigned count = rtmidi->getPortCount();
     for (unsigned i = 0; i < count; ++i) {
-        names.push_back(rtmidi->getPortName(i));
+        std::string name = rtmidi->getPortName(i);
+        bool through = name.rfind(kThroughPortPrefix, 0) == 0;
+        ports.push_back(MidiOutDevice{name, name, static_cast<int32_t>(i), !through});
     }
-    return names;
+    return ports;
 }
 
-SystemPort* system_port_open(const std::string& name, int32_t index) {
+// Opens the port at the device's index, or, if the ports moved since the scan, the first port of
+// that name.
+void* system_port_open(const MidiOutDevice* device) {
+    if (device == nullptr) {
+        return nullptr;
+    }
+    const std::string& name = device->address;
+    int32_t index = device->index;
     auto port = std::make_unique<SystemPort>();
     port->failed = false;
     port->rtmidi = make_rtmidi(&port->failed);
@@ -109,26 +122,28 @@ SystemPort* system_port_open(const std::string& name, int32_t index) {
     return port.release();
 }
 
-void system_port_send(SystemPort* port, uint32_t message) {
+void system_port_send(void* state, uint32_t message) {
+    SystemPort* port = port_of(state);
     uint8_t status = static_cast<uint8_t>(message);
-    int length = short_message_length(status);
-    if (length == 0) {
+    if (!IsShortMessageStatus(status)) {
         return;
     }
     // Data bytes keep 7 bits, so a stray high bit can never reach the device as a status.
     unsigned char bytes[3] = {status, static_cast<unsigned char>((message >> kFirstDataShift) & kDataByteMask),
                               static_cast<unsigned char>((message >> kSecondDataShift) & kDataByteMask)};
-    uint8_t kind = status & kStatusKindMask;
+    uint8_t kind = StatusKind(status);
     if (kind == kNoteOnStatus || kind == kNoteOffStatus) {
         bool on = kind == kNoteOnStatus && bytes[2] != 0;
-        port->sounding[status & kStatusChannelMask][bytes[1]] = on;
+        port->sounding[StatusChannel(status)][bytes[1]] = on;
     }
-    port->rtmidi->sendMessage(bytes, static_cast<size_t>(length));
+    port->rtmidi->sendMessage(bytes, static_cast<size_t>(1 + ShortMessageDataBytes(status)));
 }
 
-void system_port_release_notes(SystemPort* port) {
+// A note off for every note that this program left sounding on the port, then the controllers.
+void system_port_reset(void* state) {
+    SystemPort* port = port_of(state);
     for (int channel = 0; channel < kMidiChannels; ++channel) {
-        for (int key = 0; key < kKeys; ++key) {
+        for (int key = 0; key < kMidiKeys; ++key) {
             if (port->sounding[channel][key]) {
                 unsigned char off[3] = {static_cast<unsigned char>(kNoteOffStatus | channel), static_cast<unsigned char>(key), 0};
                 port->rtmidi->sendMessage(off, sizeof off);
@@ -136,8 +151,23 @@ void system_port_release_notes(SystemPort* port) {
         }
         port->sounding[channel].reset();
     }
+    send_controller_reset(system_port_send, state);
 }
 
-void system_port_close(SystemPort* port) {
-    delete port;
+void system_port_close(void* state) {
+    delete port_of(state);
 }
+
+}  // namespace
+
+const MidiOutBackend kSystemPortBackend = {
+    system_port_list,   // list
+    system_port_open,   // open
+    nullptr,            // open_renderer
+    system_port_send,   // send
+    system_port_reset,  // reset
+    nullptr,            // render
+    nullptr,            // captured
+    nullptr,            // clear_captured
+    system_port_close,  // close
+};

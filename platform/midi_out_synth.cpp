@@ -1,3 +1,5 @@
+// The built-in General MIDI synthesizer on FluidSynth: a listed device that plays through the
+// system's audio output, and a renderer that makes sound only when asked, for sound files.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -5,15 +7,17 @@
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
+#include "alsa_silence.h"
+#include "midi_message.h"
 #include "midi_out_backend.h"
+
+namespace {
 
 struct Synth {
     fluid_settings_t* settings;
     fluid_synth_t* synth;
     fluid_audio_driver_t* driver;  // null in render mode
 };
-
-namespace {
 
 // Where Debian and other distributions put a General MIDI soundfont, the system's chosen one first.
 constexpr const char* kSoundfontPaths[] = {
@@ -34,7 +38,6 @@ constexpr int32_t kMaxSampleRate = 96000;
 constexpr int kStereo = 2;
 
 constexpr int kDataBits = 7;
-constexpr uint8_t kSystemReset = 0xFF;
 
 // FluidSynth reports failures through return values; its log lines would only clutter the terminal.
 void silence_fluidsynth() {
@@ -114,8 +117,11 @@ bool driver_offered(fluid_settings_t* settings, const char* driver) {
     return search.found;
 }
 
-}  // namespace
+Synth* synth_of(void* state) {
+    return static_cast<Synth*>(state);
+}
 
+// Path of the system's General MIDI soundfont, or "" when none is installed.
 std::string synth_soundfont_path() {
     silence_fluidsynth();
     for (const char* path : kSoundfontPaths) {
@@ -126,13 +132,25 @@ std::string synth_soundfont_path() {
     return "";
 }
 
-std::string synth_device_name(const std::string& soundfont) {
-    return "Built-in synthesizer (FluidSynth, " + soundfont_title(soundfont) + ")";
+// One device, offered where a soundfont is installed; it comes after the system's ports, which
+// are the better default when the user has a synthesizer running.
+std::vector<MidiOutDevice> synth_list() {
+    std::string soundfont = synth_soundfont_path();
+    if (soundfont.empty()) {
+        return {};
+    }
+    std::string name = "Built-in synthesizer (FluidSynth, " + soundfont_title(soundfont) + ")";
+    return {MidiOutDevice{name, soundfont, -1, true}};
 }
 
-// The audio output is looked for before the soundfont is loaded, so that a machine without one
-// does not pay for reading the samples.
-Synth* synth_open_live(const std::string& soundfont) {
+// Plays through the system's audio output; null (everything freed) when there is none. The
+// audio output is looked for before the soundfont is loaded, so that a machine without one does
+// not pay for reading the samples.
+void* synth_open_live(const MidiOutDevice* device) {
+    if (device == nullptr) {
+        return nullptr;
+    }
+    const std::string& soundfont = device->address;
     Synth* synth = make_synth(0);
     if (synth == nullptr) {
         return nullptr;
@@ -150,8 +168,12 @@ Synth* synth_open_live(const std::string& soundfont) {
     return synth;
 }
 
-Synth* synth_open_render(const std::string& soundfont, int32_t sampleRate) {
+void* synth_open_render(int32_t sampleRate) {
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        return nullptr;
+    }
+    std::string soundfont = synth_soundfont_path();
+    if (soundfont.empty()) {
         return nullptr;
     }
     Synth* synth = make_synth(sampleRate);
@@ -162,13 +184,13 @@ Synth* synth_open_render(const std::string& soundfont, int32_t sampleRate) {
     return synth;
 }
 
-void synth_send(Synth* synth, uint32_t message) {
+void synth_send(void* state, uint32_t message) {
     uint8_t status = static_cast<uint8_t>(message);
-    int channel = status & kStatusChannelMask;
+    int channel = StatusChannel(status);
     int data1 = (message >> kFirstDataShift) & kDataByteMask;
     int data2 = (message >> kSecondDataShift) & kDataByteMask;
-    fluid_synth_t* s = synth->synth;
-    switch (status & kStatusKindMask) {
+    fluid_synth_t* s = synth_of(state)->synth;
+    switch (StatusKind(status)) {
     case kNoteOffStatus:
         fluid_synth_noteoff(s, channel, data1);
         break;
@@ -195,14 +217,20 @@ void synth_send(Synth* synth, uint32_t message) {
         fluid_synth_pitch_bend(s, channel, data1 | data2 << kDataBits);
         break;
     default:
-        if (status == kSystemReset) {
+        if (status == kSystemResetStatus) {
             fluid_synth_system_reset(s);
         }
         break;
     }
 }
 
-bool synth_render(Synth* synth, int32_t frames, int16_t* interleavedStereo) {
+void synth_reset(void* state) {
+    send_controller_reset(synth_send, state);
+}
+
+// False for a live synthesizer, whose sound goes to the audio output.
+bool synth_render(void* state, int32_t frames, int16_t* interleavedStereo) {
+    Synth* synth = synth_of(state);
     if (synth->driver != nullptr || frames <= 0 || interleavedStereo == nullptr) {
         return false;
     }
@@ -210,6 +238,20 @@ bool synth_render(Synth* synth, int32_t frames, int16_t* interleavedStereo) {
            FLUID_OK;
 }
 
-void synth_close(Synth* synth) {
-    free_synth(synth);
+void synth_close(void* state) {
+    free_synth(synth_of(state));
 }
+
+}  // namespace
+
+const MidiOutBackend kSynthBackend = {
+    synth_list,         // list
+    synth_open_live,    // open
+    synth_open_render,  // open_renderer
+    synth_send,         // send
+    synth_reset,        // reset
+    synth_render,       // render
+    nullptr,            // captured
+    nullptr,            // clear_captured
+    synth_close,        // close
+};

@@ -17,7 +17,7 @@ TEST(MidiOutDevicesTest, ListingIsStableAndNamesEveryDevice) {
 }
 
 TEST(MidiOutDevicesTest, TheBuiltInSynthesizerComesLastWhenASoundfontIsInstalled) {
-    if (synth_soundfont_path().empty()) {
+    if (kSynthBackend.list().empty()) {
         GTEST_SKIP() << "no General MIDI soundfont installed";
     }
     int32_t count = midi_out_count();
@@ -62,26 +62,6 @@ TEST(MidiOutDevicesTest, IdsThatNameNoDeviceOpenNothing) {
         EXPECT_EQ(out, untouched) << "id " << id;
     }
     EXPECT_FALSE(midi_out_open(kMidiOutDefault, nullptr));
-}
-
-TEST(ShortMessageTest, LengthFollowsTheStatusByte) {
-    struct Case {
-        uint8_t status;
-        int length;
-    };
-    const Case cases[] = {
-        {0x00, 0}, {0x7F, 0},                          // data bytes, no status
-        {0x80, 3}, {0x9F, 3}, {0xA5, 3}, {0xB0, 3},    // notes, key pressure, controllers
-        {0xC3, 2}, {0xDF, 2},                          // program, channel pressure
-        {0xE0, 3},                                     // pitch bend
-        {0xF0, 0}, {0xF7, 0},                          // system exclusive cannot be short
-        {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF6, 1},    // system common
-        {0xF4, 0}, {0xF5, 0}, {0xF9, 0}, {0xFD, 0},    // undefined
-        {0xF8, 1}, {0xFA, 1}, {0xFE, 1}, {0xFF, 1},    // real time
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(short_message_length(c.status), c.length) << std::hex << int{c.status};
-    }
 }
 
 }  // namespace

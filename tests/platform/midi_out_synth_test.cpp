@@ -30,7 +30,7 @@ std::vector<int16_t> render(MidiOut* out, int32_t frames) {
 class SynthRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (synth_soundfont_path().empty()) {
+        if (kSynthBackend.list().empty()) {
             GTEST_SKIP() << "no General MIDI soundfont installed";
         }
         out = midi_out_open_synth_render(kRate);
