@@ -1,16 +1,11 @@
 // Writing a song as a Standard MIDI File (MidiEncode), and encoding single tracks.
 #include "song_model.h"
 
+#include "atomic_file.h"
 #include "memory.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,18 +81,6 @@ size_t EncodeEvents(const MidiTrack& track, uint8_t* out, bool* deltaOverflow) {
     return n;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t done = write(fd, p, size);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        p += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
 void PutBigEndian32(uint8_t* p, uint32_t value) {
     p[0] = static_cast<uint8_t>(value >> 24);
     p[1] = static_cast<uint8_t>(value >> 16);
@@ -161,26 +144,6 @@ bool EncodeSong(MidiSong& song, FileImage* out) {
     return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside `target`, created exclusively so nothing else is ever overwritten.
-int CreateTemporary(const std::string& target, std::string* name) {
-    static unsigned counter = 0;
-    std::string dir = DirectoryOf(target);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = dir + "/." + base + ".tonewerk-" + std::to_string(getpid()) + "-" +
-                std::to_string(__atomic_fetch_add(&counter, 1, __ATOMIC_RELAXED));
-        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void PutFileHeader(const MidiSong& song, uint8_t* out) {
@@ -201,44 +164,20 @@ void EncodeTrack(const MidiTrack& track, uint8_t* out) {
     EncodeEvents<true>(track, out, nullptr);
 }
 
-// The song is written to a new file beside the target and then renamed over it, so a
-// failure at any point leaves the old file as it was. Without overwrite the new file is
-// linked in place only if the name is still free.
+// The song goes to a new file beside the target, which then replaces it (atomic_file.h), so a
+// failure at any point leaves the old file as it was. Without overwrite the new file goes in
+// only where the name is still free.
 extern "C" MIDIEXPORT int32_t MIDIAPI MidiEncode(MidiSong* handle, const char* fileName,
                                                   int32_t overwrite) {
     SongHandle song(handle);
     if (!song || fileName == nullptr || fileName[0] == '\0') return 0;
-    FileImage file;
-    if (!EncodeSong(*song, &file)) return 0;
-
-    std::string target = fileName;
-    struct stat existing;
-    bool exists = lstat(target.c_str(), &existing) == 0;
-    if (exists && !overwrite) return 0;
-    if (exists && S_ISLNK(existing.st_mode)) {
-        // Saving through a link replaces the file it points at, not the link.
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
-        exists = stat(target.c_str(), &existing) == 0;
+    FileImage image;
+    if (!EncodeSong(*song, &image)) return 0;
+    AtomicFile file;
+    if (!atomic_file_begin(fileName, overwrite != 0, &file)) return 0;
+    if (!atomic_file_write(file, image.data, image.size)) {
+        atomic_file_abandon(&file);
+        return 0;
     }
-    if (exists && !S_ISREG(existing.st_mode)) return 0;
-
-    std::string temporary;
-    int fd = CreateTemporary(target, &temporary);
-    if (fd < 0) return 0;
-    bool ok = WriteAll(fd, file.data, file.size);
-    if (ok && exists) ok = fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && fdatasync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    bool renamed = false;
-    if (ok && overwrite) {
-        ok = renamed = rename(temporary.c_str(), target.c_str()) == 0;
-    } else if (ok) {
-        ok = link(temporary.c_str(), target.c_str()) == 0;
-        // Where the file system has no hard links, rename only into a free name.
-        if (!ok && errno != EEXIST && lstat(target.c_str(), &existing) != 0)
-            ok = renamed = rename(temporary.c_str(), target.c_str()) == 0;
-    }
-    if (!renamed) unlink(temporary.c_str());
-    return ok ? 1 : 0;
+    return atomic_file_commit(&file) ? 1 : 0;
 }

@@ -1,17 +1,12 @@
 #include "wav_writer.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <string>
-
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "atomic_file.h"
+
 struct WavWriter {
-    FILE* file;
-    std::string path;
-    std::string temporaryPath;
+    AtomicFile file;
+    uint32_t sampleRate;
     uint64_t dataBytes;
     bool failed;
 };
@@ -24,13 +19,9 @@ constexpr int kBytesPerFrame = kChannels * kBitsPerSample / 8;
 constexpr uint16_t kPcmFormat = 1;
 constexpr uint32_t kFormatChunkSize = 16;
 constexpr uint32_t kHeaderBytes = 44;
-constexpr long kRiffSizeOffset = 4;
-constexpr long kDataSizeOffset = 40;
 // RIFF's size field counts everything after itself: the rest of the header plus the samples.
 constexpr uint32_t kRiffSizeOverData = kHeaderBytes - 8;
 constexpr uint64_t kMaxDataBytes = UINT32_MAX - kRiffSizeOverData;
-constexpr int kTemporaryNameTries = 100;
-constexpr int kFileMode = 0666;  // narrowed by the user's umask, as for any new file
 constexpr int32_t kFramesPerChunk = 4096;
 
 // Each writer stores little-endian and returns the position after what it wrote.
@@ -67,27 +58,11 @@ void fill_header(unsigned char (&header)[kHeaderBytes], uint32_t sampleRate, uin
     put32(at, dataBytes);
 }
 
-// A new file beside `path` that no one else uses; -1 when none can be made.
-int create_temporary(const std::string& path, std::string* temporaryPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        std::string candidate = path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd >= 0) {
-            *temporaryPath = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
-        }
-    }
-    return -1;
-}
-
-bool write_size_field(FILE* file, long offset, uint32_t value) {
-    unsigned char bytes[4];
-    put32(bytes, value);
-    return fseek(file, offset, SEEK_SET) == 0 && fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+// The header with the sizes as they are now, over the one at the start of the file.
+bool write_header(const WavWriter& writer) {
+    unsigned char header[kHeaderBytes];
+    fill_header(header, writer.sampleRate, static_cast<uint32_t>(writer.dataBytes));
+    return lseek(writer.file.fd, 0, SEEK_SET) == 0 && atomic_file_write(writer.file, header, sizeof header);
 }
 
 }  // namespace
@@ -96,22 +71,13 @@ WavWriter* wav_open(const char* path, int32_t sampleRate) {
     if (path == nullptr || sampleRate <= 0) {
         return nullptr;
     }
-    std::string temporaryPath;
-    int fd = create_temporary(path, &temporaryPath);
-    if (fd < 0) {
-        return nullptr;
-    }
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(temporaryPath.c_str());
+    AtomicFile file;
+    if (!atomic_file_begin(path, true, &file)) {
         return nullptr;
     }
     // The sizes are placeholders until wav_close knows them.
-    unsigned char header[kHeaderBytes];
-    fill_header(header, static_cast<uint32_t>(sampleRate), 0);
-    WavWriter* writer = new WavWriter{file, path, temporaryPath, 0, false};
-    writer->failed = fwrite(header, 1, sizeof header, file) != sizeof header;
+    WavWriter* writer = new WavWriter{file, static_cast<uint32_t>(sampleRate), 0, false};
+    writer->failed = !write_header(*writer);
     return writer;
 }
 
@@ -136,7 +102,7 @@ bool wav_write(WavWriter* writer, const int16_t* interleavedStereo, int32_t fram
             at = put16(at, static_cast<uint16_t>(samples[i]));
         }
         size_t bytes = static_cast<size_t>(count) * kBytesPerFrame;
-        if (fwrite(chunk, 1, bytes, writer->file) != bytes) {
+        if (!atomic_file_write(writer->file, chunk, bytes)) {
             writer->failed = true;
             return false;
         }
@@ -150,14 +116,11 @@ bool wav_close(WavWriter* writer) {
     if (writer == nullptr) {
         return false;
     }
-    uint32_t dataBytes = static_cast<uint32_t>(writer->dataBytes);
-    bool ok = !writer->failed && write_size_field(writer->file, kRiffSizeOffset, dataBytes + kRiffSizeOverData) &&
-              write_size_field(writer->file, kDataSizeOffset, dataBytes) && fflush(writer->file) == 0 &&
-              fsync(fileno(writer->file)) == 0;
-    ok = fclose(writer->file) == 0 && ok;
-    ok = ok && rename(writer->temporaryPath.c_str(), writer->path.c_str()) == 0;
-    if (!ok) {
-        unlink(writer->temporaryPath.c_str());
+    bool ok = !writer->failed && write_header(*writer);
+    if (ok) {
+        ok = atomic_file_commit(&writer->file);
+    } else {
+        atomic_file_abandon(&writer->file);
     }
     delete writer;
     return ok;
@@ -167,7 +130,6 @@ void wav_discard(WavWriter* writer) {
     if (writer == nullptr) {
         return;
     }
-    fclose(writer->file);
-    unlink(writer->temporaryPath.c_str());
+    atomic_file_abandon(&writer->file);
     delete writer;
 }
