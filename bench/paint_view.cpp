@@ -9,8 +9,8 @@
 #include <FL/fl_draw.H>
 
 #include "back_buffer.h"
+#include "document.h"
 #include "drawing_objects.h"
-#include "editor_state.h"
 #include "main_window.h"
 #include "text_resources.h"
 #include "view.h"
@@ -99,19 +99,18 @@ int main(int argc, char** argv) {
     fl_open_display();
     LoadTextResources(TONEWERK_DATA_DIR);
     Fl_Window* window = CreateMainWindow();
-    LoadEventIcons(TONEWERK_DATA_DIR);
     window->resize(0, 0, kWidth, kHeight);
     window->show();
     WaitForServer();
 
-    MidiClose(g_editor.song);
-    g_editor.song = MakeDenseSong();
-    if (!g_editor.song) {
+    MidiClose(g_document.song);
+    g_document.song = MakeDenseSong();
+    if (!g_document.song) {
         std::fprintf(stderr, "paint_view: could not build the song\n");
         return 1;
     }
-    g_view.divisionCache = kDivision;
-    g_view.zoom = 100;
+    g_document.divisionCache = kDivision;
+    g_view.zoomPercent = 100;
     g_view.keyPosition = 64;
     g_view.currentTrack = 0;
     g_view.controllerLane = kLaneVelocity;
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
     LayoutView(window->w(), window->h());
     UpdateViewScale();
 
-    const int64_t endTick = static_cast<int64_t>(MidiGet(g_editor.song, MIDI_SONG_END_TICK));
+    const int64_t endTick = static_cast<int64_t>(MidiGet(g_document.song, MIDI_SONG_END_TICK));
     std::printf("paint_view: %d notes, division %u, zoom 100, %d x %d window, %d paints per position\n", kNotes,
                 kDivision, window->w(), window->h(), paints);
     const struct {

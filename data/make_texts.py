@@ -73,7 +73,7 @@ STRINGS = {
     21: "Microseconds per beat:",
     # New tracks are named "Track " followed by their number.
     22: "Track ",
-    23: "Remove the current track and all of its events?^This cannot be undone.",
+    23: "Remove the current track and all of its events?^Undo (Ctrl+Z) brings it back.",
     24: "Remove Track",
     25: "A song needs at least one track, so its last track cannot be removed.",
     26: "Remove Track",

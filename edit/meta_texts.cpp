@@ -1,14 +1,35 @@
 #include "meta_texts.h"
 
-#include "editor_state.h"
+#include "document.h"
+#include "edit_bracket.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Whether the track's first sequence-number event lies at tick 0 and holds `number`.
+bool HasSequenceNumber(uint16_t track, const uint8_t number[2]) {
+    MidiSong* song = g_document.song;
+    MidiFilterRecord* records = nullptr;
+    const uint32_t count = MidiFilterTrackEvents(song, track, 0, MidiGet(song, MIDI_SONG_END_TICK), MIDI_UNIT_TICKS,
+                                                 MIDI_FLAG_SEQUENCE_NUMBER, &records);
+    const uint32_t first = count ? static_cast<uint32_t>(records[0].first) : 0;
+    if (records) MidiFreeBuffer(records);
+    if (count == 0 || MidiEventGet(song, track, first, MIDI_EVENT_TICK) != 0 ||
+        MidiEventGet(song, track, first, MIDI_EVENT_LENGTH) != 2)
+        return false;
+    uint8_t bytes[3] = {};
+    AccessMetaEvent(kMetaRead, track, 0, MIDI_FLAG_SEQUENCE_NUMBER, bytes, sizeof bytes);
+    return bytes[0] == number[0] && bytes[1] == number[1];
+}
+
+}  // namespace
+
 int32_t AccessMetaEvent(int operation, uint16_t track, int32_t tick, uint64_t flags,
                         uint8_t* buffer, uint32_t length) {
-    MidiSong* song = g_editor.song;
+    MidiSong* song = g_document.song;
     uint8_t status = static_cast<uint8_t>(MidiQuery(song, track, MIDI_UNIT_STATUS, MIDI_UNIT_FLAG, flags));
     uint64_t from = tick == kWholeTrack ? 0 : static_cast<uint64_t>(tick);
     uint64_t to = tick == kWholeTrack ? MidiGet(song, MIDI_SONG_END_TICK) : static_cast<uint64_t>(tick);
@@ -33,9 +54,9 @@ int32_t AccessMetaEvent(int operation, uint16_t track, int32_t tick, uint64_t fl
         }
         return result;
     }
+    BeginEdit();
     if ((operation == kMetaRemove || operation == kMetaReplace) && count) {
-        MidiRemoveTrackEvents(song, track, first, first, MIDI_UNIT_INDEX);
-        g_editor.saved = false;
+        EditRemoveEvents(track, first, first, MIDI_UNIT_INDEX);
         result = 1;
     }
     if (operation == kMetaInsert || operation == kMetaReplace) {
@@ -44,10 +65,10 @@ int32_t AccessMetaEvent(int operation, uint16_t track, int32_t tick, uint64_t fl
         event.status = status;
         event.length = static_cast<uint8_t>(std::min(length, kMaxMetaBytes));
         event.data.block = event.length ? buffer : nullptr;
-        MidiInsertTrackEvents(song, track, 1, &event);
-        g_editor.saved = false;
+        EditInsertEvents(track, 1, &event);
         result = 1;
     }
+    EndEdit();
     return result;
 }
 
@@ -65,9 +86,14 @@ void ReplaceMetaText(uint16_t track, uint64_t flags, const std::string& text) {
 }
 
 void RenumberTracks() {
-    for (uint32_t i = 0; i < MidiGet(g_editor.song, MIDI_SONG_TRACK_COUNT); ++i) {
+    BeginEdit();
+    for (uint32_t i = 0; i < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT); ++i) {
         uint8_t number[2] = {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF)};
+        // A track that holds its number already is left alone, so that the undo step keeps
+        // only the tracks that changed.
+        if (HasSequenceNumber(static_cast<uint16_t>(i), number)) continue;
         AccessMetaEvent(kMetaReplace, static_cast<uint16_t>(i), kWholeTrack, MIDI_FLAG_SEQUENCE_NUMBER,
                         number, sizeof number);
     }
+    EndEdit();
 }

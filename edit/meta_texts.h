@@ -14,8 +14,8 @@ constexpr uint32_t kMaxMetaBytes = 255;
 // or anywhere (kWholeTrack), and reads, removes, replaces or inserts it. Read fills `length`
 // bytes of `buffer` with zeros and copies at most `length` bytes of the event's data (so a
 // buffer of 256 bytes always ends in a zero). Insert and replace store at most 255 bytes.
-// Returns 1 when read found an event or a change was made, else 0. Changes clear the saved
-// flag; callers that change the song hold the player suspended around the call.
+// Returns 1 when read found an event or a change was made, else 0. A change runs in an edit
+// bracket of its own (edit_bracket.h), so it is an undo step unless the caller's bracket holds it.
 int32_t AccessMetaEvent(int operation, uint16_t track, int32_t tick, uint64_t flags,
                         uint8_t* buffer, uint32_t length);
 
@@ -24,5 +24,5 @@ std::string ReadMetaText(uint16_t track, uint64_t flags);
 // Replaces (or adds) the kind's event in the whole track with `text`, cut to 255 bytes.
 void ReplaceMetaText(uint16_t track, uint64_t flags, const std::string& text);
 
-// Gives every track one sequence-number event at tick 0 holding its index.
+// Gives every track one sequence-number event at tick 0 holding its index, in one bracket.
 void RenumberTracks();

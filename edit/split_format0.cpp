@@ -1,41 +1,44 @@
 #include "split_format0.h"
 
-#include "editor_state.h"
+#include "document.h"
+#include "edit_bracket.h"
+#include "midi_message.h"
 
 #include <vector>
 
 namespace {
 
-constexpr int kChannelCount = 16;
 constexpr int kNoChannel = -1;
 
 // The channel of a channel message, kNoChannel for meta and system events.
 int ChannelOf(const MidiEvent& event) {
-    if (event.status < 0x80 || event.status >= 0xF0) return kNoChannel;
-    return event.status & 0x0F;
+    return IsChannelStatus(event.status) ? StatusChannel(event.status) : kNoChannel;
 }
 
 }  // namespace
 
 void SplitFormat0() {
-    MidiSong* song = g_editor.song;
+    MidiSong* song = g_document.song;
     uint64_t total = MidiTrackGet(song, 0, MIDI_TRACK_EVENT_COUNT);
     MidiEvent* events = nullptr;
     uint32_t count = 0;
     if (total != MIDI_FAILURE && total > 0)
         count = MidiGetTrackEvents(song, 0, 0, total - 1, MIDI_UNIT_INDEX, &events);
-    MidiRemoveTrack(song, 0);
+    // A track that could not be copied stays as it is rather than being lost.
+    if (count == 0) return;
+    BeginEdit();
+    EditRemoveTrack(0);
 
     uint32_t nextTrack = 0;
-    for (int channel = kNoChannel; channel < kChannelCount; ++channel) {
+    for (int channel = kNoChannel; channel < kMidiChannels; ++channel) {
         std::vector<MidiEvent> collected;
         for (uint32_t i = 0; i < count; ++i)
             if (ChannelOf(events[i]) == channel) collected.push_back(events[i]);
         if (collected.empty()) continue;
-        MidiInsertTrack(song, nextTrack);
-        MidiInsertTrackEvents(song, nextTrack, static_cast<uint32_t>(collected.size()), collected.data());
+        EditInsertTrack(nextTrack);
+        EditInsertEvents(nextTrack, static_cast<uint32_t>(collected.size()), collected.data());
         ++nextTrack;
     }
-    if (count) MidiCleanEvents(count, events);
-    g_editor.saved = false;
+    EndEdit();
+    MidiCleanEvents(count, events);
 }

@@ -2,5 +2,6 @@
 // events followed by one track per channel that has events, in ascending channel order.
 #pragma once
 
-// Works on track 0 of the current song and leaves the song marked unsaved.
+// Works on track 0 of the current song, as one edit (edit_bracket.h), so it leaves the song
+// marked unsaved.
 void SplitFormat0();

@@ -1,11 +1,8 @@
-// New, open and save of the editor's one song, the save question, and adding and removing
-// tracks. All run on the GUI thread.
+// New, open and save of the editor's one song, the save question, the output device and
+// quitting. All run on the GUI thread.
 #pragma once
 
 #include <string>
-
-// The UI string with the failed-save message.
-constexpr int kUiSaveFailed = 88;
 
 // When the song has unsaved changes, asks whether to save them. 1 to go on (saved, or the
 // changes are to be dropped), 0 to stop the command (Cancel, or Yes whose save did not happen).
@@ -25,8 +22,10 @@ bool OpenSongFile(const std::string& path);
 int NewSong(bool openOutput = true);
 // Gives the current song a newly opened output of the chosen device.
 void AttachOutputToCurrentSong();
-void AddTrack();
-void RemoveCurrentTrack();
+// Gives the song the device chosen in the device box.
+void SelectOutputDevice();
+// Closing the window: asks to save, then hides it, which ends the event loop.
+void RequestClose();
 
 // The user's home folder, where file dialogs start for a song without a file.
 std::string HomeFolder();

@@ -1,11 +1,14 @@
 // tonewerk: reads its texts, shows a splash while the main window is built, makes a new song
 // and runs until the main window is closed.
-#include "editor_state.h"
+#include "controls.h"
+#include "document.h"
 #include "file_commands.h"
 #include "main_window.h"
 #include "modal_questions.h"
 #include "screenshot.h"
 #include "text_resources.h"
+#include "toolbar_state.h"
+#include "view.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -23,7 +26,6 @@ namespace {
 
 constexpr int kSplashWidth = 400, kSplashHeight = 80;
 constexpr int kSplashLineTop = 50, kSplashLineHeight = 20;
-constexpr int kUiSplashTitle = 67, kUiSplashLine = 68;
 // The screenshot waits this long for the window manager and the first paint.
 constexpr double kScreenshotDelay = 1.0;
 
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     // A screenshot is taken without anyone at the screen: questions are answered by default.
     if (!request.output.empty()) modal_script({});
     if (!request.song.empty() && OpenSongFile(request.song) && request.track > 0 &&
-        static_cast<uint64_t>(request.track) < MidiGet(g_editor.song, MIDI_SONG_TRACK_COUNT)) {
+        static_cast<uint64_t>(request.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
         g_view.currentTrack = static_cast<uint16_t>(request.track);
         RefreshToolbar();
     }

@@ -3,7 +3,6 @@
 #include <FL/fl_draw.H>
 
 #include "back_buffer.h"
-#include "editor_state.h"
 #include "text_resources.h"
 #include "view.h"
 

@@ -1,30 +1,22 @@
 #include "view.h"
 
-namespace {
-
-constexpr uint8_t kFirstChannelStatus = 0x80, kLastChannelStatus = 0xEF;
-constexpr uint8_t kControlChange = 0xB0, kProgramChange = 0xC0;
-constexpr uint8_t kBankSelectMsb = 0, kBankSelectLsb = 32;
-
-uint8_t StatusKind(uint8_t status) { return status & 0xF0; }
-
-}  // namespace
+#include "midi_message.h"
 
 void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state) {
-    if (event.status < kFirstChannelStatus || event.status > kLastChannelStatus) return;
-    state.channel = event.status & 0x0F;
+    if (!IsChannelStatus(event.status)) return;
+    state.channel = StatusChannel(event.status);
     const uint8_t* bytes = event.data.bytes;
-    if (StatusKind(event.status) == kControlChange) {
-        if (bytes[0] == kBankSelectMsb) state.bankMsb = bytes[1];
-        if (bytes[0] == kBankSelectLsb) state.bankLsb = bytes[1];
-    } else if (StatusKind(event.status) == kProgramChange) {
+    if (StatusKind(event.status) == kControlChangeStatus) {
+        if (bytes[0] == kBankSelectMsbController) state.bankMsb = bytes[1];
+        if (bytes[0] == kBankSelectLsbController) state.bankLsb = bytes[1];
+    } else if (StatusKind(event.status) == kProgramChangeStatus) {
         state.program = bytes[0];
     }
 }
 
 TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick) {
     TrackChannelState result;
-    MidiSong* song = g_editor.song;
+    MidiSong* song = g_document.song;
     const uint64_t count = song ? MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT) : 0;
     if (count == 0 || count == MIDI_FAILURE) return result;
     MidiEvent* events = nullptr;
@@ -37,8 +29,7 @@ TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick) {
         step.channel = -1;
         ClassifyChannelEvent(events[i], step);
         result.bankMsb = step.bankMsb, result.bankLsb = step.bankLsb, result.program = step.program;
-        const bool programChange = events[i].status >= kFirstChannelStatus && events[i].status <= kLastChannelStatus &&
-                                   StatusKind(events[i].status) == kProgramChange;
+        const bool programChange = IsChannelStatus(events[i].status) && StatusKind(events[i].status) == kProgramChangeStatus;
         if (programChange) programSeen = true;
         if (programChange || !programSeen) result.channel = step.channel;
     }

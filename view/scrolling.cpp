@@ -1,6 +1,6 @@
 #include "view.h"
 
-#include "main_window.h"
+#include "change_notice.h"
 #include "view_internal.h"
 
 #include <FL/Fl.H>
@@ -23,8 +23,8 @@ void SetBar(Fl_Scrollbar* bar, int64_t position, int64_t maximum) {
 }
 
 int64_t SongEndTick() {
-    if (!g_editor.song) return 0;
-    const uint64_t end = MidiGet(g_editor.song, MIDI_SONG_END_TICK);
+    if (!g_document.song) return 0;
+    const uint64_t end = MidiGet(g_document.song, MIDI_SONG_END_TICK);
     return end == MIDI_FAILURE ? 0 : static_cast<int64_t>(end);
 }
 
@@ -139,7 +139,7 @@ void OnVerticalScroll(int request, int trackPosition) {
     if (position < 0) position = 0;
     g_view.keyPosition = static_cast<int32_t>(position);
     if (Fl_Scrollbar* bar = ScrollBar(kScrollVertical)) SetBar(bar, position, kKeyPositionMax);
-    RequestRedraw();
+    NotifyChange(kNoticeRedraw);
 }
 
 void OnHorizontalScroll(int request, int trackPosition) {
@@ -164,14 +164,14 @@ void OnHorizontalScroll(int request, int trackPosition) {
     if (position > INT32_MAX) position = INT32_MAX;
     g_view.scrollTick = static_cast<int32_t>(position);
     if (bar) SetBar(bar, position, maximum);
-    RequestRedraw();
+    NotifyChange(kNoticeRedraw);
 }
 
 void FollowPlayback() {
-    MidiSong* song = g_editor.song;
+    MidiSong* song = g_document.song;
     if (!song || MidiGet(song, MIDI_SONG_STATE) != MIDI_STATE_PLAYING) {
         g_view.playStateShown = false;
-        UpdateButtonStates();
+        NotifyChange(kNoticeButtons);
     } else {
         const uint64_t position = MidiGet(song, MIDI_SONG_POSITION_TICKS);
         const int64_t p = position == MIDI_FAILURE ? 0 : static_cast<int64_t>(std::min<uint64_t>(position, INT32_MAX));
@@ -184,8 +184,8 @@ void FollowPlayback() {
         }
         if (!g_view.playStateShown) {
             g_view.playStateShown = true;
-            UpdateButtonStates();
+            NotifyChange(kNoticeButtons);
         }
     }
-    RequestRedraw();
+    NotifyChange(kNoticeRedraw);
 }

@@ -1,6 +1,7 @@
 #include "view.h"
 
 #include "drawing_objects.h"
+#include "midi_message.h"
 #include "text_resources.h"
 #include "view_internal.h"
 
@@ -17,14 +18,10 @@ constexpr int kIconOffsetX = 4, kIconOffsetY = 2;
 constexpr double kLaneBarQuarters = 0.0625;  // a lane bar is a sixteenth of a quarter note wide
 constexpr int kLaneBarBase = 127;
 constexpr int kPitchBendScale = 129;  // 14-bit bend to 0..127
-constexpr uint8_t kBankSelectMsb = 0, kBankSelectLsb = 32;
 constexpr int kBankMsbDrums = 120, kBankMsbMelodic = 121;
 constexpr int kMelodicBanks = 10, kProgramsPerBank = 128;
 constexpr int kDrumBankFirstName = 1280;
 constexpr uint32_t kMicrosPerMinute = 60000000;
-
-// UI strings around the labels.
-constexpr int kTextUnknownInstrument = 39, kTextBank = 16, kTextProgram = 40, kTextBpm = 41, kTextEventStatus = 42;
 
 enum class LabelText { kMetaText, kTempo, kProgram, kOtherBlock, kOtherShort };
 struct LabelKind {
@@ -62,7 +59,7 @@ const LabelKind* FindLabelKind(uint64_t kind) {
 }
 
 const uint8_t* EventBytes(const MidiEvent& e) {
-    const bool block = e.status < 0x80 || e.status == 0xF0 || e.status == 0xF7;
+    const bool block = e.status < 0x80 || e.status == kSysExStatus || e.status == kSysExEscapeStatus;
     return block ? e.data.block : e.data.bytes;
 }
 
@@ -87,22 +84,22 @@ std::string LabelTextOf(const LabelKind& kind, const MidiEvent& e, const BankSta
     case LabelText::kTempo: {
         // A tempo without its three bytes, or of 0, has no rate to show.
         const uint32_t tempo = bytes && e.length >= 3 ? uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2] : 0;
-        return (tempo ? std::to_string(kMicrosPerMinute / tempo) : std::string("?")) + UiString(kTextBpm);
+        return (tempo ? std::to_string(kMicrosPerMinute / tempo) : std::string("?")) + UiString(kUiBpm);
     }
     case LabelText::kProgram: {
         const int program = e.data.bytes[0];
         std::string name = LookupInstrumentName(bank.msb, bank.lsb, program);
         if (!name.empty()) return name;
-        return UiString(kTextUnknownInstrument) + UiString(kTextBank) + std::to_string(bank.lsb != -1 ? bank.lsb : bank.msb) +
-               UiString(kTextProgram) + std::to_string(program);
+        return UiString(kUiUnknownInstrument) + UiString(kUiBankPrefix) + std::to_string(bank.lsb != -1 ? bank.lsb : bank.msb) +
+               UiString(kUiProgramLabel) + std::to_string(program);
     }
     case LabelText::kOtherBlock: {
-        std::string text = UiString(kTextEventStatus) + Hex2(e.status) + "): ";
+        std::string text = UiString(kUiEventStatus) + Hex2(e.status) + "): ";
         for (int i = 0; bytes && i < e.length; ++i) text += "0x" + Hex2(bytes[i]) + " ";
         return text;
     }
     case LabelText::kOtherShort:
-        return UiString(kTextEventStatus) + Hex2(e.status) + "): 0x" + Hex2(e.data.bytes[0]) + " 0x" + Hex2(e.data.bytes[1]);
+        return UiString(kUiEventStatus) + Hex2(e.status) + "): 0x" + Hex2(e.data.bytes[0]) + " 0x" + Hex2(e.data.bytes[1]);
     }
     return std::string();
 }
@@ -168,8 +165,8 @@ std::string LookupInstrumentName(int bankMsb, int bankLsb, int program) {
 
 int32_t DrawTrackContent() {
     const ViewState& v = g_view;
-    int32_t tip = v.valueTipShown ? v.valueTipValue : -1;
-    MidiSong* song = g_editor.song;
+    int32_t tip = -1;
+    MidiSong* song = g_document.song;
     const uint64_t count = song ? MidiTrackGet(song, v.currentTrack, MIDI_TRACK_EVENT_COUNT) : 0;
     if (count == 0 || count == MIDI_FAILURE) return tip;
 
@@ -215,8 +212,8 @@ int32_t DrawTrackContent() {
             if (v.controllerLane == kLaneVelocity) hasLaneValue = true, laneValue = e.data.bytes[1];
         } else if (record.kind == MIDI_FLAG_CONTROL_CHANGE) {
             const uint8_t controller = e.data.bytes[0], value = e.data.bytes[1];
-            if (controller == kBankSelectMsb) bank.msb = value;
-            if (controller == kBankSelectLsb) bank.lsb = value;
+            if (controller == kBankSelectMsbController) bank.msb = value;
+            if (controller == kBankSelectLsbController) bank.lsb = value;
             if (controller == v.controllerLane) hasLaneValue = true, laneValue = value;
         } else if (record.kind == MIDI_FLAG_PITCH_BEND) {
             if (v.controllerLane == kLanePitchBend)

@@ -2,12 +2,28 @@
 // reaches the song only through the engine's exported functions.
 #pragma once
 
-#include "editor_state.h"
+#include "document.h"
+#include "view_state.h"
 
 #include <cstdint>
 #include <string>
 
 class Fl_Scrollbar;
+class Fl_Widget;
+
+// The piano roll's widget and its two scroll bars, made as children of the window being built
+// (the toolbar band above them stays the shell's). The window deletes them; ForgetViewWidgets
+// then drops the view's pointers.
+void CreateViewWidgets(int windowWidth, int windowHeight);
+void ForgetViewWidgets();
+// Follows the window's new size.
+void ResizeView(int windowWidth, int windowHeight);
+Fl_Widget* ViewWidget();
+// Scroll bar kScrollVertical or kScrollHorizontal, or null.
+Fl_Scrollbar* ScrollBar(int id);
+void FocusView();
+// How often the window system has drawn the view; the start-up benchmark waits for the first.
+unsigned ViewPaintCount();
 
 // Geometry.
 void UpdateViewScale();
@@ -17,7 +33,7 @@ int32_t KeyToY(int32_t key);        // top of the key's row
 int32_t XToTick(int32_t x);
 int32_t YToKey(int32_t y);
 std::string FormatKeyName(int key);          // key 60 reads "05-C"
-std::string FormatClockTime(uint64_t micros);  // 65.042 s reads "01:05:042"
+std::string FormatClockTime(uint64_t timeUs);  // 65.042 s reads "01:05:042"
 
 // Painting into the back buffer and onto the window. PaintView makes the main window current
 // itself, so it may run inside the window's draw() or anywhere else on the GUI thread; the

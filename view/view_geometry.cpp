@@ -19,14 +19,14 @@ bool Contains(const ViewRect& r, int x, int y) {
 
 }  // namespace
 
-int32_t ViewDivision() { return g_view.divisionCache > 0 ? g_view.divisionCache : 1; }
+int32_t ViewDivision() { return g_document.divisionCache > 0 ? g_document.divisionCache : 1; }
 
 int ScrollBarWidth() { return Fl::scrollbar_size(); }
 
 void UpdateViewScale() {
     ViewState& v = g_view;
     // A zoom outside the box's range (0 above all) would make the grid and ruler loops endless.
-    const double zoom = std::clamp(v.zoom, kMinZoom, kMaxZoom);
+    const double zoom = std::clamp(v.zoomPercent, kMinZoom, kMaxZoom);
     v.pixelsPerTick = zoom * kPixelsPerQuarter / (ViewDivision() * kZoomUnit);
     v.visibleTicks = TruncToInt((v.notes.right - v.notes.left) / v.pixelsPerTick);
     v.pixelsPerKey = zoom * kPixelsPerKeyRow / kZoomUnit;
@@ -75,10 +75,10 @@ std::string FormatKeyName(int key) {
     return text;
 }
 
-std::string FormatClockTime(uint64_t micros) {
-    const uint64_t minutes = micros / 60000000;
-    const unsigned seconds = static_cast<unsigned>(micros / 1000000 % 60);
-    const unsigned millis = static_cast<unsigned>(micros % 1000000 / 1000);
+std::string FormatClockTime(uint64_t timeUs) {
+    const uint64_t minutes = timeUs / 60000000;
+    const unsigned seconds = static_cast<unsigned>(timeUs / 1000000 % 60);
+    const unsigned millis = static_cast<unsigned>(timeUs % 1000000 / 1000);
     char text[40];
     std::snprintf(text, sizeof text, "%02llu:%02u:%03u", static_cast<unsigned long long>(minutes), seconds, millis);
     return text;

@@ -3,8 +3,8 @@
 #include <FL/fl_draw.H>
 
 #include "back_buffer.h"
+#include "change_notice.h"
 #include "drawing_objects.h"
-#include "main_window.h"
 #include "view_internal.h"
 
 #include <FL/Fl_Scrollbar.H>
@@ -60,10 +60,10 @@ void DrawGridAndRuler() {
         if (i % division == 0 && std::abs(TruncToInt((i - lastLabel) * v.pixelsPerTick)) >= kMinLabelSpacing) {
             lastLabel = i;
             DrawVerticalLine(x, v.ruler.top, v.ruler.bottom, kPenBlack);
-            if (g_editor.song) {
-                const uint64_t micros = MidiQuery(g_editor.song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, i);
-                if (micros != MIDI_FAILURE)
-                    DrawViewText(x, v.ruler.top + kRulerLabelOffset, FormatClockTime(micros), kTextBlack, true, true);
+            if (g_document.song) {
+                const uint64_t timeUs = MidiQuery(g_document.song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, i);
+                if (timeUs != MIDI_FAILURE)
+                    DrawViewText(x, v.ruler.top + kRulerLabelOffset, FormatClockTime(timeUs), kTextBlack, true, true);
             }
         }
         if (i < v.scrollTick || i > lastVisible || gridBottom <= gridTop) continue;
@@ -133,9 +133,9 @@ void DrawKeyboard() {
 int32_t PaintBackBuffer() {
     const ViewState& v = g_view;
     int64_t playTick = 0, endTick = 0;
-    if (g_editor.song) {
-        const uint64_t position = MidiGet(g_editor.song, MIDI_SONG_POSITION_TICKS);
-        const uint64_t end = MidiGet(g_editor.song, MIDI_SONG_END_TICK);
+    if (g_document.song) {
+        const uint64_t position = MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS);
+        const uint64_t end = MidiGet(g_document.song, MIDI_SONG_END_TICK);
         playTick = position == MIDI_FAILURE ? 0 : static_cast<int64_t>(position);
         endTick = end == MIDI_FAILURE ? -1 : static_cast<int64_t>(end);
     }
@@ -216,7 +216,7 @@ void LayoutView(int width, int height) {
     // The buffer is as large as the screen, so a resize needs a new one only when it is missing
     // or the screens changed.
     if (!BackBufferFitsScreens()) RebuildBackBuffer();
-    RequestRedraw();
+    NotifyChange(kNoticeRedraw);
 }
 
 void PaintView() {
@@ -224,11 +224,12 @@ void PaintView() {
     if (!BackBufferReady()) RebuildBackBuffer();
     int32_t tip = -1;
     DrawIntoBackBuffer([](void* result) { *static_cast<int32_t*>(result) = PaintBackBuffer(); }, &tip);
-    Fl_Window* window = MainWindow();
+    Fl_Window* window = ViewWidget() ? ViewWidget()->window() : nullptr;
     if (window && window->shown()) {
         window->make_current();
         CopyToWindow();
         if (tip != -1) DrawValueTip(tip);
     }
-    UpdateTitle();
+    // The title shows the time under the pointer.
+    NotifyChange(kNoticeTitle);
 }

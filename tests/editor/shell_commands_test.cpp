@@ -68,7 +68,7 @@ TEST_F(CommandsTest, TrackNumberWithAnEmptyTextSwapsWithTrackZero) {
         ASSERT_EQ(AccessMetaEvent(kMetaRead, track, kWholeTrack, MIDI_FLAG_SEQUENCE_NUMBER, number, sizeof number), 1);
         EXPECT_EQ(number[1], track);
     }
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
 }
 
 TEST_F(CommandsTest, TrackNumberCases) {
@@ -154,7 +154,7 @@ TEST_F(CommandsTest, CombosSetTheViewState) {
     Select(kComboTrack, 0);
     EXPECT_EQ(g_view.currentTrack, 0);
     Select(kComboZoom, 39);
-    EXPECT_EQ(g_view.zoom, 200);
+    EXPECT_EQ(g_view.zoomPercent, 200);
     Select(kComboLane, 9);
     EXPECT_EQ(g_view.controllerLane, 7);
     Select(kComboLane, 1);
@@ -225,7 +225,7 @@ TEST_F(CommandsTest, HelpAboutAndDocumentation) {
 TEST_F(CommandsTest, IdsOutsideTheCommandsDoNothing) {
     for (int id : {-1, 53, 54, 70000}) RunCommand(id);
     for (int id : {21, 29, 46, 47}) RunCommand(id);
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
     EXPECT_TRUE(modal_script_log().empty());
 }
 

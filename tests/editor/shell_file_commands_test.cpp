@@ -24,21 +24,21 @@ TEST_F(FileCommandsTest, NewSongHoldsTheTenStartEvents) {
     EXPECT_EQ(ReadMetaText(0, MIDI_FLAG_TRACK_NAME), UiString(31));
     EXPECT_EQ(ReadMetaText(0, MIDI_FLAG_COPYRIGHT), UiString(30));
     EXPECT_EQ(MidiGet(Song(), MIDI_SONG_TEMPO), 500000u);
-    EXPECT_TRUE(g_editor.saved);
-    EXPECT_TRUE(g_editor.currentPath.empty());
+    EXPECT_TRUE(g_document.saved);
+    EXPECT_TRUE(g_document.currentPath.empty());
 }
 
 TEST_F(FileCommandsTest, SaveOnANewSongAsksForAFileThenWritesThere) {
     std::string path = scratch_.File("first");
     modal_script({File(path)});
-    g_editor.saved = false;
+    g_document.saved = false;
     RunCommand(kCmdSave);
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].kind, ModalRecord::SaveFile);
     EXPECT_EQ(Asked()[0].text, HomeFolder());
-    EXPECT_EQ(g_editor.currentPath, path + ".mid");  // the default extension is added
+    EXPECT_EQ(g_document.currentPath, path + ".mid");  // the default extension is added
     EXPECT_TRUE(FileExists(path + ".mid"));
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
 }
 
 TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAsks) {
@@ -48,7 +48,7 @@ TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAs
     modal_script({});
     RunCommand(kCmdSave);
     EXPECT_TRUE(Asked().empty());
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
     MidiSong* reread = nullptr;
     ASSERT_TRUE(MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &reread));
     EXPECT_EQ(MidiGet(reread, MIDI_SONG_TRACK_COUNT), 2u);
@@ -60,18 +60,18 @@ TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAs
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].kind, ModalRecord::SaveFile);
     EXPECT_EQ(Asked()[0].text, path);  // the dialog starts at the song's file
-    EXPECT_EQ(g_editor.currentPath, other);
+    EXPECT_EQ(g_document.currentPath, other);
 }
 
 TEST_F(FileCommandsTest, YesThenCancellingTheSaveDialogCancelsTheCommand) {
     MidiSong* before = Song();
-    g_editor.saved = false;
+    g_document.saved = false;
     modal_script({Button(kAnswerYes), File("")});
     RunCommand(kCmdNew);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[0].caption, UiString(27));
     EXPECT_EQ(Song(), before);
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
 }
 
 TEST_F(FileCommandsTest, AnswersToTheSaveQuestion) {
@@ -81,7 +81,7 @@ TEST_F(FileCommandsTest, AnswersToTheSaveQuestion) {
     };
     for (const Case& c : {Case{kAnswerNo, true}, Case{kAnswerCancel, false}}) {
         MidiSong* before = Song();
-        g_editor.saved = false;
+        g_document.saved = false;
         modal_script({Button(c.answer)});
         EXPECT_EQ(NewSong(), c.replaced ? 1 : 0);
         EXPECT_EQ(Song() != before, c.replaced) << c.answer;
@@ -91,7 +91,7 @@ TEST_F(FileCommandsTest, AnswersToTheSaveQuestion) {
 
 TEST_F(FileCommandsTest, FailedSaveIsReportedAndTheSongStaysUnsaved) {
     std::string unwritable = scratch_.File("missing-folder/song.mid");
-    g_editor.saved = false;
+    g_document.saved = false;
     modal_script({File(unwritable), Button(kAnswerOk)});
     EXPECT_EQ(SaveSong(""), 0);
     ASSERT_EQ(Asked().size(), 2u);
@@ -99,7 +99,7 @@ TEST_F(FileCommandsTest, FailedSaveIsReportedAndTheSongStaysUnsaved) {
     EXPECT_EQ(Asked()[1].caption, UiString(29));
     EXPECT_EQ(Asked()[1].icon, ModalIcon::Error);
     EXPECT_NE(Asked()[1].text.find(unwritable), std::string::npos);
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
     EXPECT_NE(TitleText().find(UiString(44)), std::string::npos);
 
     // Answering Yes to the save question with a save that fails keeps the changes too.
@@ -116,7 +116,7 @@ TEST_F(FileCommandsTest, TheOnlyTrackCannotBeRemoved) {
     EXPECT_EQ(Asked()[0].caption, UiString(24));
     EXPECT_EQ(Asked()[1].text, UiString(25));
     EXPECT_EQ(TrackCount(), 1u);
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
 }
 
 TEST_F(FileCommandsTest, AddedTracksAreNamedAndNumberedAndRemovingTheLastSelectsTheOneBefore) {
@@ -130,7 +130,7 @@ TEST_F(FileCommandsTest, AddedTracksAreNamedAndNumberedAndRemovingTheLastSelects
     ASSERT_EQ(AccessMetaEvent(kMetaRead, 3, kWholeTrack, MIDI_FLAG_SEQUENCE_NUMBER, number, sizeof number), 1);
     EXPECT_EQ(number[0], 0);
     EXPECT_EQ(number[1], 3);
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
 
     modal_script({Button(kAnswerNo)});
     RunCommand(kCmdRemoveTrack);
@@ -161,17 +161,17 @@ TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
     std::string path = WriteSong("zero.mid", formatZero);
     modal_script({File(path), Button(kAnswerOk)});
     RunCommand(kCmdOpen);
-    EXPECT_EQ(g_editor.currentPath, path);
+    EXPECT_EQ(g_document.currentPath, path);
     ASSERT_EQ(TrackCount(), 4u);
     EXPECT_EQ(ReadMetaText(0, MIDI_FLAG_TRACK_NAME), "All");
     const uint8_t firstStatus[] = {0x90, 0x93, 0x99};
     for (uint32_t track = 1; track < 4; ++track)
         EXPECT_EQ(MidiEventGet(Song(), track, 0, MIDI_EVENT_STATUS), firstStatus[track - 1]) << track;
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
     // Division 96 is finer than 16: the note about it comes once per run.
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[1].text, UiString(37));
-    EXPECT_FALSE(g_editor.divisionWarningPending);
+    EXPECT_FALSE(g_document.divisionWarningPending);
 
     modal_script({Button(kAnswerNo), File(path)});
     RunCommand(kCmdOpen);
@@ -182,9 +182,9 @@ TEST_F(FileCommandsTest, OpeningAFormatOneFileKeepsItsTracks) {
     std::string path = WriteSong("one.mid", kFormatOneSong);
     ASSERT_TRUE(OpenSongFile(path));
     EXPECT_EQ(TrackCount(), 1u);
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
     EXPECT_EQ(g_view.keyPosition, 64);
-    EXPECT_EQ(g_view.zoom, 100);
+    EXPECT_EQ(g_view.zoomPercent, 100);
 }
 
 TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
@@ -196,11 +196,11 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
     EXPECT_EQ(Asked()[1].text, UiString(36));
     EXPECT_EQ(Asked()[1].caption, UiString(29));
     EXPECT_EQ(Song(), before);
-    EXPECT_TRUE(g_editor.currentPath.empty());
+    EXPECT_TRUE(g_document.currentPath.empty());
 }
 
 TEST_F(FileCommandsTest, ClosingAsksWithTheQuitCaption) {
-    g_editor.saved = false;
+    g_document.saved = false;
     modal_script({Button(kAnswerCancel)});
     RequestClose();
     ASSERT_EQ(Asked().size(), 1u);

@@ -24,7 +24,7 @@ TEST_F(MetaTextsTest, ReplaceOverTheWholeTrackMovesTheNameToTickZero) {
     EXPECT_EQ(Status(0), 0x03u);
     EXPECT_EQ(Tick(0), 0u);
     EXPECT_EQ(EventData(0, 0), Hex("\"New\""));
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
 }
 
 TEST_F(MetaTextsTest, ReplaceWithoutAnEventAddsOne) {
@@ -48,7 +48,7 @@ TEST_F(MetaTextsTest, ReadReturnsAllBytesOfALongNameZeroTerminated) {
     uint8_t small[8] = {};
     EXPECT_EQ(AccessMetaEvent(kMetaRead, 0, kWholeTrack, MIDI_FLAG_TRACK_NAME, small, 7), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(small)), std::string(7, 'n'));
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
 }
 
 TEST_F(MetaTextsTest, ATextLongerThanAMetaEventHoldsIsCutTo255Bytes) {
@@ -63,7 +63,7 @@ TEST_F(MetaTextsTest, ReadAndRemoveOfAMissingKindFindNothing) {
     EXPECT_EQ(AccessMetaEvent(kMetaRead, 0, kWholeTrack, MIDI_FLAG_LYRIC, buffer, sizeof buffer), 0);
     EXPECT_EQ(Bytes(buffer, buffer + 4), Bytes(4, 0));
     EXPECT_EQ(AccessMetaEvent(kMetaRemove, 0, 0, MIDI_FLAG_LYRIC, nullptr, 0), 0);
-    EXPECT_TRUE(g_editor.saved);
+    EXPECT_TRUE(g_document.saved);
 }
 
 TEST_F(MetaTextsTest, InsertOfAnEmptyTextAddsAnEventOfLengthZero) {
@@ -80,7 +80,7 @@ TEST_F(MetaTextsTest, RemoveAtATickTakesOnlyTheFirstOfTwo) {
     EXPECT_EQ(AccessMetaEvent(kMetaRemove, 0, 8, MIDI_FLAG_MARKER, nullptr, 0), 1);
     ASSERT_EQ(Count(), 4u);
     EXPECT_EQ(EventData(0, 1), Hex("\"B\""));
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
 }
 
 TEST_F(MetaTextsTest, RemoveWithTheOtherKindsWordTakesWhicheverComesFirst) {

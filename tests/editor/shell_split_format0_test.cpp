@@ -28,7 +28,7 @@ TEST_P(SplitFormat0Test, OneTrackForMetaAndSystemEventsThenOnePerChannel) {
     SplitFormat0();
     ASSERT_EQ(TrackCount(), c.tracks.size());
     for (uint32_t track = 0; track < c.tracks.size(); ++track) EXPECT_EQ(Statuses(track), c.tracks[track]) << track;
-    EXPECT_FALSE(g_editor.saved);
+    EXPECT_FALSE(g_document.saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -76,9 +76,9 @@ void AnswerNextInputBox(BoxAnswer answer, const char* text, std::string* seen) {
 
 void EditorTest::SetUp() {
     LoadTextResources(TONEWERK_DATA);
-    g_editor = EditorState{};
+    g_document = EditorDocument{};
     g_view = ViewState{};
-    g_editor.outputDevice = kMidiOutNone;
+    g_document.outputDevice = kMidiOutNone;
     modal_script({});
     CreateMainWindow();
     ASSERT_EQ(NewSong(), 1);
@@ -90,7 +90,7 @@ void EditorTest::TearDown() {
 }
 
 uint32_t EditorTest::TrackCount() const {
-    return static_cast<uint32_t>(MidiGet(g_editor.song, MIDI_SONG_TRACK_COUNT));
+    return static_cast<uint32_t>(MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT));
 }
 
 std::string EditorTest::WriteSong(const std::string& name, const Bytes& bytes) const {
@@ -100,8 +100,8 @@ std::string EditorTest::WriteSong(const std::string& name, const Bytes& bytes) c
 }
 
 Bytes EditorTest::EventData(uint32_t track, uint32_t index) const {
-    uint64_t length = MidiEventGet(g_editor.song, track, index, MIDI_EVENT_LENGTH);
-    uint64_t address = MidiEventGet(g_editor.song, track, index, MIDI_EVENT_DATA);
+    uint64_t length = MidiEventGet(g_document.song, track, index, MIDI_EVENT_LENGTH);
+    uint64_t address = MidiEventGet(g_document.song, track, index, MIDI_EVENT_DATA);
     if (length == MIDI_FAILURE || address == MIDI_FAILURE || address == 0) return {};
     auto* block = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address));
     Bytes bytes(block, block + length);

@@ -2,12 +2,17 @@
 // modal questions, answers for the input box, and small songs written as files.
 #pragma once
 
-#include "editor_state.h"
+#include "command_table.h"
+#include "controls.h"
+#include "document.h"
 #include "file_commands.h"
+#include "idle_loop.h"
 #include "main_window.h"
 #include "modal_questions.h"
 #include "test_support.h"
 #include "text_resources.h"
+#include "toolbar_state.h"
+#include "view.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +25,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    MidiSong* Song() const { return g_editor.song; }
+    MidiSong* Song() const { return g_document.song; }
     uint32_t TrackCount() const;
     // Writes an SMF to the scratch folder and returns its path.
     std::string WriteSong(const std::string& name, const Bytes& bytes) const;

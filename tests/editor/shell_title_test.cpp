@@ -7,7 +7,7 @@ namespace {
 class TitleTest : public EditorTest {};
 
 TEST_F(TitleTest, NewChangedSongShowsUntitledModifiedAndZeroTimes) {
-    g_editor.saved = false;
+    g_document.saved = false;
     UpdateTitle();
     std::string expected = UiString(38) + " [" + UiString(57) + UiString(44) +
                            "] - 00:00:000/00:00:000 - 0/0" + UiString(43);

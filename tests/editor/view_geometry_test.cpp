@@ -68,19 +68,19 @@ TEST_F(ViewTest, TickAndKeyMapping) {
     };
     for (const Case& c : ticks) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " division " << c.division << " tick " << c.tick);
-        g_view.zoom = c.zoom;
-        g_view.divisionCache = c.division;
+        g_view.zoomPercent = c.zoom;
+        g_document.divisionCache = c.division;
         g_view.scrollTick = c.scrollTick;
         UpdateViewScale();
         EXPECT_EQ(TickToX(c.tick), c.x);
     }
-    g_view.zoom = 100, g_view.divisionCache = 480, g_view.scrollTick = 1000;
+    g_view.zoomPercent = 100, g_document.divisionCache = 480, g_view.scrollTick = 1000;
     UpdateViewScale();
     EXPECT_EQ(XToTick(96), 1000);
     EXPECT_EQ(XToTick(97), 1005);
     EXPECT_EQ(XToTick(192), 1480);
 
-    g_view.divisionCache = 96;
+    g_document.divisionCache = 96;
     UpdateViewScale();
     EXPECT_EQ(KeyToY(84), 120);
     EXPECT_EQ(KeyToY(60), 384);
@@ -92,7 +92,7 @@ TEST_F(ViewTest, TickAndKeyMapping) {
 
 TEST_F(ViewTest, ZoomKeepsTheLeftTickAndGrowsTheRows) {
     g_view.scrollTick = 300;
-    g_view.zoom = 200;
+    g_view.zoomPercent = 200;
     UpdateViewScale();
     EXPECT_EQ(XToTick(96), 300);
     EXPECT_EQ(g_view.visibleTicks, 444);
@@ -108,7 +108,7 @@ TEST_F(ViewTest, DragDeltasFollowThePointer) {
 }
 
 TEST_F(ViewTest, DivisionZeroScalesAsDivisionOne) {
-    g_view.divisionCache = 0;
+    g_document.divisionCache = 0;
     UpdateViewScale();
     EXPECT_DOUBLE_EQ(g_view.pixelsPerTick, 96.0);
     EXPECT_EQ(g_view.visibleTicks, 9);

@@ -48,7 +48,7 @@ TEST_F(ViewTest, GridLevelsAppearWithTheZoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " division " << c.division << " tick " << c.tick);
         UseSong(c.division, {});
-        g_view.zoom = c.zoom;
+        g_view.zoomPercent = c.zoom;
         PaintView();
         EXPECT_EQ(Pixel(TickToX(c.tick), kGridY), c.colour);
     }
@@ -79,7 +79,7 @@ TEST_F(ViewTest, RulerLabelsAreAtLeast96PixelsApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scrollTick);
         UseSong(96, {});
-        g_view.zoom = c.zoom;
+        g_view.zoomPercent = c.zoom;
         g_view.scrollTick = c.scrollTick;
         PaintView();
         for (int tick : c.labelled) {
@@ -107,14 +107,14 @@ TEST_F(ViewTest, EndMarkerIsATwoPixelBarInsideTheView) {
 
 TEST_F(ViewTest, PlayLineIsRedAndOnlyInsideTheNoteArea) {
     UseSong(96, {Msg(5000, 0xB0, 7, 100)});
-    MidiSet(g_editor.song, MIDI_SONG_POSITION_TICKS, 200);
+    MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, 200);
     PaintView();
     EXPECT_EQ(Pixel(296, 120), kBlack);
     EXPECT_EQ(Pixel(296, 121), kRed);
     EXPECT_EQ(Pixel(296, 553), kRed);
     EXPECT_EQ(Pixel(296, 554), kBlack);
 
-    MidiSet(g_editor.song, MIDI_SONG_POSITION_TICKS, 2000);  // right of the view
+    MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, 2000);  // right of the view
     PaintView();
     EXPECT_EQ(CountColour(97, kGridY, 1000, kGridY + 1, kRed), 0);
 }
@@ -199,9 +199,9 @@ TEST_F(ViewTest, EveryRealSongPaints) {
         SCOPED_TRACE(file);
         MidiSong* song = nullptr;
         if (!MidiOpen(file.c_str(), MIDI_DEVICE_NONE, &song)) continue;
-        MidiClose(g_editor.song);
-        g_editor.song = song;
-        g_view.divisionCache = static_cast<int32_t>(MidiGet(song, MIDI_SONG_DIVISION));
+        MidiClose(g_document.song);
+        g_document.song = song;
+        g_document.divisionCache = static_cast<int32_t>(MidiGet(song, MIDI_SONG_DIVISION));
         const int64_t end = static_cast<int64_t>(MidiGet(song, MIDI_SONG_END_TICK));
         const uint32_t tracks = std::min<uint32_t>(static_cast<uint32_t>(MidiGet(song, MIDI_SONG_TRACK_COUNT)), 8);
         for (uint32_t track = 0; track < tracks; ++track) {

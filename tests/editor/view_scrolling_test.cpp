@@ -158,7 +158,7 @@ TEST_F(ViewTest, FollowPlaybackTurnsThePageAtTheRightEdge) {
     FollowPlayback();
     EXPECT_FALSE(g_view.playStateShown);  // not playing
 
-    ASSERT_EQ(MidiPlay(g_editor.song), 1);
+    ASSERT_EQ(MidiPlay(g_document.song), 1);
     struct Case {
         int scrollTick, position;
         bool userScrolling, follows;
@@ -174,7 +174,7 @@ TEST_F(ViewTest, FollowPlaybackTurnsThePageAtTheRightEdge) {
         SCOPED_TRACE(testing::Message() << "scroll " << c.scrollTick << " position " << c.position);
         g_view.scrollTick = c.scrollTick;
         g_view.userScrolling = c.userScrolling;
-        MidiSet(g_editor.song, MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(c.position));
+        MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(c.position));
         FollowPlayback();
         EXPECT_TRUE(g_view.playStateShown);
         if (c.follows) {
@@ -186,7 +186,7 @@ TEST_F(ViewTest, FollowPlaybackTurnsThePageAtTheRightEdge) {
             EXPECT_EQ(g_view.scrollTick, c.scrollTick);
         }
     }
-    MidiStop(g_editor.song);
+    MidiStop(g_document.song);
 }
 
 }  // namespace

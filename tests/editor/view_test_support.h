@@ -28,17 +28,17 @@ protected:
     // Replaces the song with a one-track song of this division and these events, and puts the
     // view at its start values: zoom 100, scroll tick 0, key position 64, no pointer.
     void UseSong(uint32_t division, const std::vector<Ev>& events) {
-        MidiClose(g_editor.song);
-        g_editor.song = nullptr;
+        MidiClose(g_document.song);
+        g_document.song = nullptr;
         MidiSong* song = nullptr;
         ASSERT_EQ(MidiCreate(MIDI_DEVICE_NONE, division, &song), 1);
         ASSERT_EQ(MidiInsertTrack(song, 0), 1);
         if (!events.empty()) {
             ASSERT_GT(Insert(song, 0, events), 0u);
         }
-        g_editor.song = song;
-        g_view.divisionCache = static_cast<int32_t>(division);
-        g_view.zoom = 100;
+        g_document.song = song;
+        g_document.divisionCache = static_cast<int32_t>(division);
+        g_view.zoomPercent = 100;
         g_view.scrollTick = 0;
         g_view.keyPosition = 64;
         g_view.currentTrack = 0;
@@ -48,7 +48,6 @@ protected:
         g_view.dragState = kDragNone;
         g_view.anchorTick = g_view.anchorKey = -1;
         g_view.mouseTick = g_view.mouseKey = -1;
-        g_view.valueTipShown = false;
         LayoutView(kTestWidth, kTestHeight);
         UpdateViewScale();
     }

@@ -2,10 +2,11 @@
 // message, tool tip, controller and instrument name comes from here by line number.
 #pragma once
 
+#include "ui_strings.h"
+
 #include <string>
 #include <vector>
 
-constexpr int kUiStringCount = 89;  // line 88 is the failed-save message
 constexpr int kButtonIconCount = 48;
 constexpr int kTipCount = 53;
 constexpr int kControllerNameCount = 130;

@@ -1,4 +1,0 @@
-#include "editor_state.h"
-
-EditorState g_editor;
-ViewState g_view;
