@@ -1,0 +1,19 @@
+// How the lower rooms of the editor tell the shell what changed: the shell registers one
+// listener at start-up, and the view and the edits call NotifyChange. Nothing below the shell
+// knows the windows it redraws.
+#pragma once
+
+enum ChangeNotice : unsigned {
+    kNoticeRedraw = 1u << 0,        // the piano roll needs a repaint
+    kNoticeScrollRanges = 1u << 1,  // the song's length changed
+    kNoticeButtons = 1u << 2,       // player state, mute, solo, loop or a mode changed
+    kNoticeTitle = 1u << 3,         // the saved flag or the position shown in the title changed
+    kNoticeTracks = 1u << 4,        // tracks, their names or the division changed: the whole toolbar
+};
+
+using ChangeListener = void (*)(unsigned notices);
+
+// One listener at a time; null removes it.
+void SetChangeListener(ChangeListener listener);
+// Calls the listener with the ChangeNotice bits; without a listener nothing happens.
+void NotifyChange(unsigned notices);

@@ -1,0 +1,22 @@
+// Line numbers of the UI strings (strings.txt, counted from 0) that the editor shows.
+#pragma once
+
+enum UiStringId : int {
+    kUiTextCaption = 1, kUiTextPrompt = 2, kUiLyricCaption = 3, kUiLyricPrompt = 4,
+    kUiMarkerCaption = 5, kUiMarkerPrompt = 6, kUiCuePointCaption = 7, kUiCuePointPrompt = 8,
+    kUiChannelPrefix = 9, kUiDrums = 10, kUiUnnamedProgram = 11, kUiInsertProgram = 12,
+    kUiDelete = 13, kUiOk = 14, kUiCancel = 15, kUiBankPrefix = 16, kUiChangeProgram = 17,
+    kUiInsertTempo = 18, kUiChangeTempo = 19, kUiBeatsPerMinute = 20, kUiMicrosPerBeat = 21,
+    kUiTrackPrefix = 22, kUiRemoveQuestion = 23, kUiRemoveCaption = 24, kUiLastTrack = 25,
+    kUiLastTrackCaption = 26, kUiNewCaption = 27, kUiCreateFailed = 28, kUiError = 29,
+    kUiDefaultCopyright = 30, kUiDefaultTrackName = 31, kUiSaveQuestion = 32, kUiFileFilter = 33,
+    kUiDefaultExtension = 34, kUiOpenCaption = 35, kUiOpenFailed = 36, kUiDivisionWarning = 37,
+    kUiProgramName = 38, kUiUnknownInstrument = 39, kUiProgramLabel = 40, kUiBpm = 41,
+    kUiEventStatus = 42, kUiTicks = 43, kUiModified = 44, kUiQuitCaption = 45,
+    kUiCopyrightTitle = 46, kUiCopyrightPrompt = 47, kUiTrackNameTitle = 48, kUiTrackNamePrompt = 49,
+    kUiTrackNumberTitle = 50, kUiTrackNumberPrompt = 51, kUiNoSuchTrack = 52, kUiInstrumentTitle = 53,
+    kUiInstrumentPrompt = 54, kUiAboutText = 55, kUiAboutCaption = 56, kUiUntitled = 57,
+    kUiSplashTitle = 67, kUiSplashLine = 68,
+    kUiSaveFailed = 88,  // one line more than the classic set: a save can fail
+};
+constexpr int kUiStringCount = 89;

@@ -1,0 +1,179 @@
+#include "track_snapshot.h"
+
+#include "midi_message.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kLongBlockLength = 255;  // what a block of 255 bytes or more shows
+
+bool IsBlockStatus(uint8_t status) {
+    return status < kNoteOffStatus || status == kSysExStatus || status == kSysExEscapeStatus;
+}
+
+uint64_t EventCount(MidiSong* song, uint32_t track) {
+    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
+    return count == MIDI_FAILURE ? 0 : count;
+}
+
+// The size of a block event; the true sizes of long blocks are taken in event order.
+uint32_t BlockSize(const MidiEvent& event, const std::vector<uint32_t>& longSizes, size_t* nextLong) {
+    if (event.length != kLongBlockLength) return event.length;
+    return *nextLong < longSizes.size() ? longSizes[(*nextLong)++] : kLongBlockLength;
+}
+
+bool SameEvent(const MidiEvent& a, uint32_t aSize, const MidiEvent& b, uint32_t bSize) {
+    if (a.tick != b.tick || a.status != b.status || a.length != b.length) return false;
+    if (!IsBlockStatus(a.status)) return std::memcmp(a.data.bytes, b.data.bytes, sizeof a.data.bytes) == 0;
+    if (aSize != bSize) return false;
+    if (aSize == 0) return true;
+    return a.data.block && b.data.block && std::memcmp(a.data.block, b.data.block, aSize) == 0;
+}
+
+}  // namespace
+
+bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
+    *snapshot = TrackSnapshot{};
+    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
+    if (count == MIDI_FAILURE) return false;
+    snapshot->muted = MidiTrackGet(song, track, MIDI_TRACK_MUTED) == 1;
+    if (count == 0) return true;
+    const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &snapshot->events);
+    if (n == 0) return false;
+    snapshot->count = n;
+    size_t bytes = size_t{n} * sizeof(MidiEvent);
+    for (uint32_t i = 0; i < n; ++i) {
+        const MidiEvent& event = snapshot->events[i];
+        if (!IsBlockStatus(event.status)) continue;
+        uint32_t size = event.length;
+        if (event.length == kLongBlockLength) {
+            const uint64_t trueSize = MidiEventGet(song, track, i, MIDI_EVENT_LENGTH);
+            size = trueSize == MIDI_FAILURE ? kLongBlockLength : static_cast<uint32_t>(trueSize);
+            snapshot->longBlockSizes.push_back(size);
+        }
+        bytes += size;
+    }
+    snapshot->bytes = bytes + snapshot->longBlockSizes.size() * sizeof(uint32_t);
+    return true;
+}
+
+bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot) {
+    if (EventCount(song, track) != snapshot.count) return false;
+    if (snapshot.count == 0) return true;
+    TrackSnapshot now;
+    if (!CaptureTrack(song, track, &now)) return false;
+    bool same = now.count == snapshot.count;
+    size_t nextLong = 0, nextLongNow = 0;
+    for (uint32_t i = 0; same && i < now.count; ++i) {
+        const MidiEvent& a = snapshot.events[i];
+        const MidiEvent& b = now.events[i];
+        const bool block = IsBlockStatus(a.status);
+        const uint32_t aSize = block ? BlockSize(a, snapshot.longBlockSizes, &nextLong) : 0;
+        const uint32_t bSize = IsBlockStatus(b.status) ? BlockSize(b, now.longBlockSizes, &nextLongNow) : 0;
+        same = SameEvent(a, aSize, b, bSize);
+    }
+    ReleaseSnapshot(now);
+    return same;
+}
+
+bool ReplaceTrackEvents(MidiSong* song, uint32_t track, uint32_t count, const MidiEvent* events) {
+    const uint64_t before = EventCount(song, track);
+    if (before > 0) {
+        MidiRemoveTrackEvents(song, track, 0, before - 1, MIDI_UNIT_INDEX);
+        if (EventCount(song, track) == before) return false;
+    }
+    if (count == 0) return true;
+    return MidiInsertTrackEvents(song, track, count, events) != 0;
+}
+
+bool ReplayStep(MidiSong* song, EditStep& step) {
+    // The song's side of every track whose content will change or that will go, copied first so
+    // that nothing has changed yet when a copy fails.
+    std::vector<TrackSnapshot> songSide(step.slots.size());
+    std::vector<bool> captured(step.slots.size(), false);
+    for (size_t i = 0; i < step.slots.size(); ++i) {
+        const TrackSlot& slot = step.slots[i];
+        if (slot.songIndex < 0 || (!slot.hasContent && slot.otherIndex >= 0)) continue;
+        if (!CaptureTrack(song, static_cast<uint32_t>(slot.songIndex), &songSide[i])) {
+            for (TrackSnapshot& snapshot : songSide) ReleaseSnapshot(snapshot);
+            return false;
+        }
+        captured[i] = true;
+    }
+
+    bool ok = true;
+    // Tracks that the other side lacks go, from the last.
+    std::vector<size_t> order(step.slots.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return step.slots[a].songIndex > step.slots[b].songIndex; });
+    for (size_t i : order) {
+        const TrackSlot& slot = step.slots[i];
+        if (slot.songIndex >= 0 && slot.otherIndex < 0)
+            ok = MidiRemoveTrack(song, static_cast<uint32_t>(slot.songIndex)) && ok;
+    }
+    // Then every place of the other side is filled in turn: a new track, or the track that
+    // belongs there swapped in from further on.
+    std::vector<size_t> atPlace;  // slot of each track of the song now
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return step.slots[a].songIndex < step.slots[b].songIndex; });
+    for (size_t i : order)
+        if (step.slots[i].songIndex >= 0 && step.slots[i].otherIndex >= 0) atPlace.push_back(i);
+    std::vector<size_t> placeOf(step.slots.size(), SIZE_MAX);
+    for (size_t p = 0; p < atPlace.size(); ++p) placeOf[atPlace[p]] = p;
+    std::vector<size_t> wanted;  // slot of each place of the other side
+    for (size_t i = 0; i < step.slots.size(); ++i)
+        if (step.slots[i].otherIndex >= 0) {
+            const size_t place = static_cast<size_t>(step.slots[i].otherIndex);
+            if (wanted.size() <= place) wanted.resize(place + 1, SIZE_MAX);
+            wanted[place] = i;
+        }
+    for (size_t p = 0; p < wanted.size() && wanted[p] != SIZE_MAX; ++p) {
+        const size_t slot = wanted[p];
+        if (step.slots[slot].songIndex < 0) {
+            if (!MidiInsertTrack(song, static_cast<uint32_t>(p))) {
+                ok = false;
+                break;
+            }
+            atPlace.insert(atPlace.begin() + static_cast<std::ptrdiff_t>(p), slot);
+            for (size_t q = p; q < atPlace.size(); ++q) placeOf[atPlace[q]] = q;
+            MidiTrackSet(song, static_cast<uint32_t>(p), MIDI_TRACK_MUTED, step.slots[slot].content.muted ? 1 : 0);
+            continue;
+        }
+        const size_t from = placeOf[slot];
+        if (from == p) continue;
+        if (MidiTrackSet(song, static_cast<uint32_t>(from), MIDI_TRACK_POSITION, p) == MIDI_FAILURE) {
+            ok = false;
+            break;
+        }
+        std::swap(atPlace[from], atPlace[p]);
+        placeOf[atPlace[from]] = from;
+        placeOf[atPlace[p]] = p;
+    }
+    for (TrackSlot& slot : step.slots)
+        if (slot.hasContent && slot.otherIndex >= 0)
+            ok = ReplaceTrackEvents(song, static_cast<uint32_t>(slot.otherIndex), slot.content.count, slot.content.events) && ok;
+
+    for (size_t i = 0; i < step.slots.size(); ++i) {
+        TrackSlot& slot = step.slots[i];
+        ReleaseSnapshot(slot.content);
+        slot.hasContent = captured[i];
+        slot.content = std::move(songSide[i]);
+        std::swap(slot.songIndex, slot.otherIndex);
+    }
+    if (step.songDivision != step.otherDivision) {
+        ok = MidiSet(song, MIDI_SONG_DIVISION, step.otherDivision) != MIDI_FAILURE && ok;
+        std::swap(step.songDivision, step.otherDivision);
+    }
+    step.bytes = StepBytes(step);
+    return ok;
+}
+
+size_t StepBytes(const EditStep& step) {
+    size_t bytes = sizeof step + step.slots.size() * sizeof(TrackSlot);
+    for (const TrackSlot& slot : step.slots) bytes += slot.content.bytes;
+    return bytes;
+}

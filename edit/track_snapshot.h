@@ -1,0 +1,19 @@
+// Copies of whole tracks for the undo history, and putting them back.
+#pragma once
+
+#include "edit_history.h"
+
+// Copies the track's events, the true sizes of its long blocks and its mute flag. False, with
+// `snapshot` left empty, when the engine refuses.
+bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot);
+// Whether the track holds the snapshot's events with all their bytes. Marks (the selection)
+// are not compared: selecting is no change of the song.
+bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot);
+// Puts `events`, marks included, in place of the track's events; the track keeps its place and
+// mute flag. The engine sorts them, so events that share a tick come in its order.
+bool ReplaceTrackEvents(MidiSong* song, uint32_t track, uint32_t count, const MidiEvent* events);
+// Switches the song to the state the step holds; the step then holds the state the song was
+// in, so the same record undoes and redoes. False when an engine call failed.
+bool ReplayStep(MidiSong* song, EditStep& step);
+// The memory a step holds.
+size_t StepBytes(const EditStep& step);

@@ -1,0 +1,48 @@
+#include "undo_history.h"
+
+#include "change_notice.h"
+#include "document.h"
+#include "edit_bracket.h"
+#include "track_snapshot.h"
+
+#include <deque>
+#include <utility>
+
+namespace {
+
+// Replays the newest step of `from` and moves it to `to`.
+bool Move(std::deque<EditStep>& from, std::deque<EditStep>& to) {
+    EditHistory& history = g_document.history;
+    if (from.empty() || EditDepth() > 0) return false;
+    EditStep& step = from.back();
+    history.bytes -= step.bytes;
+    BeginEdit();
+    const bool ok = ReplayStep(g_document.song, step);
+    EndEdit();
+    // A failed replay still went as far as it could; the step now holds the other side.
+    history.bytes += step.bytes;
+    to.push_back(std::move(step));
+    from.pop_back();
+    g_document.saved = CurrentStateId(history) == g_document.savedStateId;
+    NotifyChange(kNoticeRedraw | kNoticeScrollRanges | kNoticeTitle | kNoticeTracks);
+    return ok;
+}
+
+}  // namespace
+
+bool CanUndo() { return !g_document.history.undo.empty(); }
+bool CanRedo() { return !g_document.history.redo.empty(); }
+
+bool Undo() { return Move(g_document.history.undo, g_document.history.redo); }
+
+bool Redo() { return Move(g_document.history.redo, g_document.history.undo); }
+
+void ClearHistory() {
+    ReleaseHistory(g_document.history);
+    g_document.savedStateId = g_document.saved ? CurrentStateId(g_document.history) : kNoSavedState;
+}
+
+void MarkSaved() {
+    g_document.saved = true;
+    g_document.savedStateId = CurrentStateId(g_document.history);
+}

@@ -1,0 +1,151 @@
+#include "command_table.h"
+
+#include "controls.h"
+#include "document.h"
+#include "edit_bracket.h"
+#include "file_commands.h"
+#include "idle_loop.h"
+#include "modal_questions.h"
+#include "text_resources.h"
+#include "toolbar_state.h"
+#include "track_commands.h"
+#include "view.h"
+
+#include <FL/Fl_Scrollbar.H>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kZoomStepPercent = 5;
+
+MidiSong* Song() { return g_document.song; }
+
+void Play() { MidiPlay(Song()); }
+void Pause() { MidiPause(Song()); }
+void Stop() { MidiStop(Song()); }
+
+void Rewind() {
+    BeginEdit();
+    MidiReset(Song());
+    g_view.scrollTick = 0;
+    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(0);
+    EndEdit();
+}
+
+void GoToEnd() {
+    BeginEdit();
+    const int64_t end = static_cast<int64_t>(MidiGet(Song(), MIDI_SONG_END_TICK));
+    const int64_t positionTicks = std::max<int64_t>(end - g_view.visibleTicks, 0);
+    g_view.scrollTick = static_cast<int32_t>(positionTicks);
+    MidiSet(Song(), MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(positionTicks));
+    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(static_cast<int>(positionTicks));
+    EndEdit();
+}
+
+void ToggleMute() {
+    const uint64_t muted = MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED);
+    MidiTrackSet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED, muted == 0 ? 1 : 0);
+}
+
+void ToggleSolo() {
+    const bool soloed = MidiGet(Song(), MIDI_SONG_SOLO_TRACK) == g_view.currentTrack;
+    MidiSet(Song(), MIDI_SONG_SOLO_TRACK, soloed ? MIDI_FAILURE : g_view.currentTrack);
+}
+
+void ToggleLoop() { MidiSet(Song(), MIDI_SONG_LOOP, MidiGet(Song(), MIDI_SONG_LOOP) == 0 ? 1 : 0); }
+
+void Save() { SaveSong(g_document.currentPath); }
+void SaveAs() { SaveSong(""); }
+void New() { NewSong(); }
+void OpenHelp() { modal_open_document(DataFile("help.html")); }
+void OpenDocumentation() { modal_open_document(DataFile("documentation/index.html")); }
+
+void ShowAbout() {
+    modal_message(UiString(kUiAboutText), UiString(kUiAboutCaption), ModalButtons::Ok, ModalIcon::Information);
+}
+
+void SelectTrack() {
+    const int entry = SelectedEntry(kComboTrack);
+    if (entry >= 0) g_view.currentTrack = static_cast<uint16_t>(entry);
+}
+
+void SelectDevice() {
+    if (SelectedEntry(kComboDevice) >= 0) SelectOutputDevice();
+}
+
+void SelectZoom() {
+    const int entry = SelectedEntry(kComboZoom);
+    if (entry >= 0) g_view.zoomPercent = kZoomStepPercent * entry + kZoomStepPercent;
+}
+
+void SelectLane() {
+    const int entry = SelectedEntry(kComboLane);
+    if (entry >= 0) g_view.controllerLane = entry - 2;
+}
+
+// What the shell does after a command: the buttons show the player's and the tools' state,
+// and the view is repainted.
+enum After : unsigned { kAfterNothing = 0, kAfterButtons = 1, kAfterRepaint = 2 };
+
+struct Command {
+    int id;
+    void (*run)();
+    unsigned after;
+};
+
+constexpr Command kCommands[] = {
+    {kCmdNew, New, kAfterRepaint},
+    {kCmdOpen, OpenSong, kAfterRepaint},
+    {kCmdSave, Save, kAfterRepaint},
+    {kCmdSaveAs, SaveAs, kAfterRepaint},
+    {kCmdPlay, Play, kAfterButtons | kAfterRepaint},
+    {kCmdRewind, Rewind, kAfterRepaint},
+    {kCmdPause, Pause, kAfterButtons | kAfterRepaint},
+    {kCmdToEnd, GoToEnd, kAfterRepaint},
+    {kCmdStop, Stop, kAfterButtons | kAfterRepaint},
+    {kCmdMute, ToggleMute, kAfterButtons | kAfterRepaint},
+    {kCmdSolo, ToggleSolo, kAfterButtons | kAfterRepaint},
+    {kCmdLoop, ToggleLoop, kAfterButtons | kAfterRepaint},
+    {kCmdAddTrack, AddTrack, kAfterRepaint},
+    {kCmdRemoveTrack, RemoveCurrentTrack, kAfterRepaint},
+    {kCmdCopyright, EditCopyright, kAfterRepaint},
+    {kCmdTrackName, EditTrackName, kAfterRepaint},
+    {kCmdTrackNumber, EditTrackNumber, kAfterNothing},
+    {kCmdInstrumentName, EditInstrumentName, kAfterRepaint},
+    {kCmdHelp, OpenHelp, kAfterRepaint},
+    {kCmdAbout, ShowAbout, kAfterRepaint},
+    {kCmdDocumentation, OpenDocumentation, kAfterRepaint},
+    {kComboTrack, SelectTrack, kAfterButtons | kAfterRepaint},
+    {kComboDevice, SelectDevice, kAfterRepaint},
+    {kComboZoom, SelectZoom, kAfterRepaint},
+    {kComboLane, SelectLane, kAfterRepaint},
+};
+
+const Command* FindCommand(int id) {
+    for (const Command& command : kCommands)
+        if (command.id == id) return &command;
+    return nullptr;
+}
+
+}  // namespace
+
+void RunCommand(int id) {
+    if (id < 0 || id > kLastCommand || !MainWindow()) return;
+    // Buttons 0-17 hand the keyboard back to the piano roll.
+    if (id <= kCmdInstrumentName) FocusView();
+    unsigned after = kAfterRepaint;
+    if (const Command* command = FindCommand(id)) {
+        command->run();
+        after = command->after;
+    } else if (id >= kModeSelect && id <= kModeLast) {
+        g_view.noteLengthMode = id;
+        after = kAfterButtons | kAfterRepaint;
+    } else if (id >= kCategoryProgram && id <= kCategoryOther) {
+        g_view.eventCategory = id;
+        after = kAfterButtons | kAfterRepaint;
+    }
+    if (after & kAfterButtons) UpdateButtonStates();
+    if (after & kAfterRepaint) RequestRedraw();
+    KeepFollowing();
+}

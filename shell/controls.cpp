@@ -1,0 +1,74 @@
+#include "controls.h"
+
+#include "division_combo.h"
+#include "view.h"
+
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Scrollbar.H>
+#include <FL/Fl_Window.H>
+
+#include <array>
+
+namespace {
+
+// A combo's entries. The widget points into `items`, whose texts point into `labels`, so both
+// stay until the next fill. (Fl_Menu_::add would merge entries of equal text and drop empty
+// ones, which would break the link between entry and track or device.)
+struct ComboEntries {
+    std::vector<std::string> labels;
+    std::vector<Fl_Menu_Item> items;
+};
+
+struct Controls {
+    Fl_Window* window = nullptr;
+    std::array<Fl_Widget*, kControlCount> widgets{};
+    std::array<ComboEntries, kLastCommand + 1 - kComboTrack> entries;
+};
+Controls g_controls;
+
+Fl_Choice* Choice(int id) { return static_cast<Fl_Choice*>(Control(id)); }
+
+}  // namespace
+
+Fl_Window* MainWindow() { return g_controls.window; }
+
+Fl_Widget* Control(int id) {
+    if (id == kScrollVertical || id == kScrollHorizontal) return ScrollBar(id);
+    if (id < 0 || id >= kControlCount) return nullptr;
+    return g_controls.widgets[static_cast<size_t>(id)];
+}
+
+void RegisterMainWindow(Fl_Window* window) { g_controls.window = window; }
+
+void RegisterControl(int id, Fl_Widget* widget) {
+    if (id >= 0 && id < kControlCount) g_controls.widgets[static_cast<size_t>(id)] = widget;
+}
+
+void ForgetControls() { g_controls = Controls{}; }
+
+void SetComboEntries(int id, const std::vector<std::string>& texts) {
+    if (id < kComboTrack || id > kLastCommand || !Control(id)) return;
+    ComboEntries& entries = g_controls.entries[static_cast<size_t>(id - kComboTrack)];
+    entries.labels.clear();
+    for (const std::string& text : texts) {
+        std::string label;
+        for (char c : text) label += c == '&' ? "&&" : std::string(1, c);  // '&' marks a shortcut
+        entries.labels.push_back(label);
+    }
+    entries.items.assign(texts.size() + 1, Fl_Menu_Item{});
+    for (size_t i = 0; i < texts.size(); ++i) entries.items[i].text = entries.labels[i].c_str();
+    if (id == kComboDivision) SetDivisionEntries(Control(id), entries.items.data());
+    else Choice(id)->menu(entries.items.data());
+}
+
+int SelectedEntry(int id) {
+    if (id < kComboTrack || id > kLastCommand || !Control(id)) return -1;
+    if (id == kComboDivision) return DivisionEntry(Control(id));
+    return Choice(id)->value();
+}
+
+void SelectEntry(int id, int entry) {
+    if (id < kComboTrack || id > kLastCommand || !Control(id)) return;
+    if (id == kComboDivision) SelectDivisionEntry(Control(id), entry);
+    else Choice(id)->value(entry);
+}

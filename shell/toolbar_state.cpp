@@ -1,0 +1,142 @@
+#include "toolbar_state.h"
+
+#include "change_notice.h"
+#include "controls.h"
+#include "division_combo.h"
+#include "document.h"
+#include "idle_loop.h"
+#include "meta_texts.h"
+#include "text_resources.h"
+#include "view.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+
+#include <vector>
+
+namespace {
+
+constexpr int kZoomStepPercent = 5;
+constexpr int kDivisionStep = 16;
+constexpr int kDivisionEntries = 200;
+
+std::string g_shownTitle;
+
+MidiSong* Song() { return g_document.song; }
+
+std::string TrackEntry(uint16_t track) {
+    std::string entry = ReadMetaText(track, MIDI_FLAG_TRACK_NAME);
+    const TrackChannelState state = FindTrackChannelState(track, -1);
+    if (state.channel >= 0) {
+        std::string instrument =
+            state.program >= 0 ? LookupInstrumentName(state.bankMsb, state.bankLsb, state.program) : "";
+        if (instrument.empty()) instrument = UiString(kUiChannelPrefix) + std::to_string(state.channel);
+        entry += " (" + instrument + ")";
+    }
+    return entry;
+}
+
+void ShowDivision() {
+    const int entry = g_document.divisionCache / kDivisionStep - 1;
+    if (g_document.divisionCache % kDivisionStep == 0 && entry >= 0 && entry < kDivisionEntries) {
+        SelectEntry(kComboDivision, entry);
+    } else if (Fl_Widget* combo = Control(kComboDivision)) {
+        ShowDivisionText(combo, std::to_string(g_document.divisionCache) + UiString(kUiTicks));
+    }
+}
+
+void OnChangeNotice(unsigned notices) {
+    if (notices & kNoticeTracks) {
+        RefreshToolbar();  // covers every other notice
+        return;
+    }
+    if (notices & kNoticeScrollRanges) UpdateScrollRanges();
+    if (notices & kNoticeButtons) UpdateButtonStates();
+    if (notices & kNoticeTitle) UpdateTitle();
+    if (notices & kNoticeRedraw) RequestRedraw();
+}
+
+}  // namespace
+
+void SetButtonCheck(int id, bool checked) {
+    if (id < 0 || id >= kButtonCount || !Control(id)) return;
+    static_cast<Fl_Button*>(Control(id))->value(checked ? 1 : 0);
+}
+
+bool ButtonChecked(int id) {
+    if (id < 0 || id >= kButtonCount || !Control(id)) return false;
+    return static_cast<Fl_Button*>(Control(id))->value() != 0;
+}
+
+void UpdateButtonStates() {
+    for (int id = kModeSelect; id <= kModeLast; ++id) SetButtonCheck(id, id == g_view.noteLengthMode);
+    for (int id = kCategoryProgram; id <= kCategoryOther; ++id) SetButtonCheck(id, id == g_view.eventCategory);
+    SetButtonCheck(kCmdMute, MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED) == 1);
+    SetButtonCheck(kCmdSolo, MidiGet(Song(), MIDI_SONG_SOLO_TRACK) == g_view.currentTrack);
+    SetButtonCheck(kCmdLoop, MidiGet(Song(), MIDI_SONG_LOOP) == 1);
+    const uint64_t state = MidiGet(Song(), MIDI_SONG_STATE);
+    SetButtonCheck(kCmdPlay, state == MIDI_STATE_PLAYING);
+    SetButtonCheck(kCmdPause, state == MIDI_STATE_PAUSED);
+    SetButtonCheck(kCmdStop, state == MIDI_STATE_STOPPED);
+}
+
+void RefreshToolbar() {
+    if (!MainWindow()) return;
+    g_view.dragState = kDragNone;
+    const uint64_t trackCount = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
+    // An undone track addition takes away the track on show.
+    if (trackCount != MIDI_FAILURE && trackCount > 0 && g_view.currentTrack >= trackCount)
+        g_view.currentTrack = static_cast<uint16_t>(trackCount - 1);
+    UpdateScrollRanges();
+
+    std::vector<std::string> tracks;
+    for (uint32_t track = 0; trackCount != MIDI_FAILURE && track < trackCount; ++track)
+        tracks.push_back(TrackEntry(static_cast<uint16_t>(track)));
+    SetComboEntries(kComboTrack, tracks);
+    ShowDivision();
+    SelectEntry(kComboTrack, g_view.currentTrack);
+    SelectEntry(kComboDevice, g_document.outputDevice + 1);
+    SelectEntry(kComboZoom, static_cast<int>(g_view.zoomPercent) / kZoomStepPercent - 1);
+    SelectEntry(kComboLane, g_view.controllerLane + 2);
+
+    UpdateButtonStates();
+    UpdateTitle();
+    FocusView();
+    RequestRedraw();
+}
+
+std::string TitleText() {
+    MidiSong* song = Song();
+    std::string title = UiString(kUiProgramName) + " [";
+    const std::string& path = g_document.currentPath;
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    title += name.empty() ? UiString(kUiUntitled) : name;
+    if (!g_document.saved) title += UiString(kUiModified);
+    title += "] - ";
+
+    const bool playing = MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING;
+    uint64_t positionUs = 0, positionTicks = 0;
+    if (playing) {
+        positionUs = MidiGet(song, MIDI_SONG_POSITION_TIME);
+        positionTicks = MidiGet(song, MIDI_SONG_POSITION_TICKS);
+    } else if (g_view.mouseTick >= 0) {
+        positionTicks = static_cast<uint64_t>(g_view.mouseTick);
+        positionUs = MidiQuery(song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, positionTicks);
+    }
+    if (positionUs == MIDI_FAILURE) positionUs = 0;
+    title += FormatClockTime(positionUs) + "/" + FormatClockTime(MidiGet(song, MIDI_SONG_LENGTH));
+    title += " - " + std::to_string(positionTicks) + "/" + std::to_string(MidiGet(song, MIDI_SONG_END_TICK));
+    title += UiString(kUiTicks);
+    return title;
+}
+
+void UpdateTitle() {
+    Fl_Window* window = MainWindow();
+    if (!window) return;
+    const std::string title = TitleText();
+    if (title == g_shownTitle && window->label()) return;
+    g_shownTitle = title;
+    window->copy_label(title.c_str());
+}
+
+void ListenForChanges() { SetChangeListener(OnChangeNotice); }

@@ -1,0 +1,63 @@
+// The piano roll's state: regions, scale, scroll, pointer, drag and tools. Owned by the GUI
+// thread; the view's files and the shell read and write it directly.
+#pragma once
+
+#include <cstdint>
+
+// The band above the piano roll that the shell fills with its toolbar.
+constexpr int kToolbarHeight = 80;
+// The view's two scroll bars, by their control ids.
+constexpr int kScrollVertical = 53;
+constexpr int kScrollHorizontal = 54;
+
+// Note length modes (buttons 30-38): 30 selects and drags, 31-38 insert notes of
+// (division * 8) >> (mode - 31) ticks.
+constexpr int kModeSelect = 30;
+constexpr int kModeFirstLength = 31;
+constexpr int kModeLast = 38;
+// Event categories (buttons 39-45), edited in the event strip.
+enum EventCategory : int {
+    kCategoryProgram = 39, kCategoryTempo = 40, kCategoryText = 41, kCategoryLyric = 42,
+    kCategoryMarker = 43, kCategoryCuePoint = 44, kCategoryOther = 45,
+};
+// Drag states; 2 is not used.
+enum DragState : int { kDragNone = 0, kDragRubberBand = 1, kDragResize = 3, kDragMove = 4, kDragInsert = 5, kDragStrip = 6 };
+// Region codes of HitTestArea.
+enum ViewRegion : int { kRegionNone = 0, kRegionRuler = 1, kRegionStrip = 2, kRegionKeyboard = 3, kRegionNotes = 4, kRegionLane = 5 };
+// Controller lane: -2 velocity, -1 pitch bend, 0-127 a controller.
+constexpr int kLaneVelocity = -2;
+constexpr int kLanePitchBend = -1;
+
+struct ViewRect {
+    int32_t left, top, right, bottom;
+};
+
+struct ViewState {
+    // Regions, set by LayoutView.
+    ViewRect ruler{}, strip{}, keyboard{}, notes{}, lane{};
+    int32_t clientWidth = 0, clientHeight = 0;
+    // Scale and scroll.
+    double zoomPercent = 100;       // both axes, 5..1000 in steps of 5
+    double pixelsPerTick = 8.0;
+    double pixelsPerKey = 11.0;
+    int32_t scrollTick = 0;         // tick at the note area's left edge, never below 0
+    int32_t visibleTicks = 0;
+    int32_t keyPosition = 64;       // vertical scroll position 0..127
+    int32_t topKey = 0, bottomKey = 0;
+    // Pointer and drag.
+    int32_t anchorTick = -1, anchorKey = -1;
+    int32_t mouseTick = 0, mouseKey = 0;
+    int32_t dragTickDelta = 0, dragKeyDelta = 0;
+    int32_t dragState = kDragNone;
+    int32_t pointerX = 0, pointerY = 0;
+    // Tools.
+    uint16_t currentTrack = 0;
+    int32_t noteLengthMode = kModeSelect;
+    int32_t eventCategory = kCategoryProgram;
+    int32_t controllerLane = kLaneVelocity;
+    // Following playback.
+    bool userScrolling = false;
+    bool playStateShown = false;
+};
+
+extern ViewState g_view;
