@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kKeys = 128;
 constexpr int kMaxOpenNotes = 128;  // per key; a further note-on on that key is not reported
 
 // Open notes of one key, oldest first, as indices into the record list.
@@ -17,7 +16,8 @@ struct OpenNotes {
     uint32_t size = 0;
 };
 
-uint8_t StatusCode(uint8_t status) { return status >= 0x80 && status <= 0xEF ? status & 0xF0 : status; }
+// Channel messages go by their kind whatever their channel; everything else by its status.
+uint8_t StatusCode(uint8_t status) { return IsChannelStatus(status) ? StatusKind(status) : status; }
 
 }  // namespace
 
@@ -40,13 +40,13 @@ extern "C" MIDIEXPORT uint32_t MIDIAPI MidiFilterTrackEvents(MidiSong* handle, u
     }
     bool spans = (flags & MIDI_FILTER_NOTE_SPAN) != 0;
     bool tempoSegments = (flags & MIDI_FLAG_TEMPO) != 0;
-    if (spans) kind[0x80] = kind[0x90] = 0;
+    if (spans) kind[kNoteOffStatus] = kind[kNoteOnStatus] = 0;
 
     std::vector<MidiFilterRecord> records;
     std::vector<OpenNotes> open;
     try {
         records.reserve(size_t{count} * 2);
-        if (spans) open.resize(kKeys);
+        if (spans) open.resize(kMidiKeys);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -57,9 +57,9 @@ extern "C" MIDIEXPORT uint32_t MIDIAPI MidiFilterTrackEvents(MidiSong* handle, u
         uint8_t c = StatusCode(e.status);
         if (kind[c] != 0) records.push_back({kind[c], i, i});
         // A malformed key of 128 or more cannot name a note and is passed over.
-        if (spans && (c == 0x80 || c == 0x90) && e.data.bytes[0] < kKeys) {
+        if (spans && IsNoteStatus(c) && e.data.bytes[0] < kMidiKeys) {
             OpenNotes& key = open[e.data.bytes[0]];
-            if (c == 0x90 && e.data.bytes[1] != 0) {
+            if (c == kNoteOnStatus && e.data.bytes[1] != 0) {
                 if (key.size < kMaxOpenNotes) {
                     key.record[(key.head + key.size++) % kMaxOpenNotes] = static_cast<uint32_t>(records.size());
                     records.push_back({MIDI_FILTER_NOTE_SPAN, i, lastIndex});

@@ -8,62 +8,62 @@
 
 namespace {
 
-constexpr uint32_t kControlChange = 0xB0;
-constexpr uint32_t kProgramChange = 0xC0;
-constexpr uint32_t kPitchBend = 0xE0;
-constexpr uint32_t kAllSoundOff = 120;
-constexpr int kChannels = 16;
-constexpr int kControllers = 256;  // the whole range of a data byte
+constexpr int kControllers = 256;  // the whole range of a data byte, so a malformed number fits too
 
-uint32_t AllSoundOff(int channel) { return kControlChange + channel + (kAllSoundOff << 8); }
+uint32_t AllSoundOff(int channel) {
+    return ShortMessageWord(ChannelStatus(kControlChangeStatus, channel), kAllSoundOffController);
+}
 
 }  // namespace
 
 void SendShort(MidiSong& song, uint32_t message) { midi_out_send(song.midiOut, message); }
 
 void SilenceAll(MidiSong& song) {
-    for (int channel = 0; channel < kChannels; ++channel) SendShort(song, AllSoundOff(channel));
+    for (int channel = 0; channel < kMidiChannels; ++channel) SendShort(song, AllSoundOff(channel));
 }
 
 void SilenceTrackChannels(MidiSong& song, uint32_t trackNumber, bool channelsWithNotes) {
-    bool hasNotes[kChannels] = {};
+    bool hasNotes[kMidiChannels] = {};
     const MidiTrack& track = song.tracks[trackNumber];
-    for (uint32_t i = 0; i < track.eventCount; ++i)
-        if ((track.events[i].status & 0xF0) == 0x90) hasNotes[track.events[i].status & 0x0F] = true;
-    for (int channel = 0; channel < kChannels; ++channel)
+    for (uint32_t i = 0; i < track.eventCount; ++i) {
+        uint8_t status = track.events[i].status;
+        if (StatusKind(status) == kNoteOnStatus) hasNotes[StatusChannel(status)] = true;
+    }
+    for (int channel = 0; channel < kMidiChannels; ++channel)
         if (hasNotes[channel] == channelsWithNotes) SendShort(song, AllSoundOff(channel));
 }
 
 void ChaseTrack(MidiSong& song, uint16_t trackNumber) {
     MidiTrack& track = song.tracks[trackNumber];
     if (track.eventCount == 0) return;
-    int16_t program[kChannels];
-    int32_t bend[kChannels];
-    int16_t controller[kChannels][kControllers];
+    int16_t program[kMidiChannels];
+    uint32_t bend[kMidiChannels] = {};  // the whole message; 0: nothing seen
+    int16_t controller[kMidiChannels][kControllers];
     std::memset(program, 0xFF, sizeof program);  // -1: nothing seen
-    std::memset(bend, 0xFF, sizeof bend);
     std::memset(controller, 0xFF, sizeof controller);
 
     uint32_t i = 0;
     for (; i < track.eventCount && track.events[i].tick < song.positionTicks; ++i) {
         const MidiEvent& e = track.events[i];
-        int channel = e.status & 0x0F;
-        switch (e.status & 0xF0) {
-            case kControlChange: controller[channel][e.data.bytes[0]] = e.data.bytes[1]; break;
-            case kProgramChange: program[channel] = e.data.bytes[0]; break;
-            case kPitchBend: bend[channel] = e.data.bytes[0] | (e.data.bytes[1] << 8); break;
+        int channel = StatusChannel(e.status);
+        switch (StatusKind(e.status)) {
+            case kControlChangeStatus: controller[channel][e.data.bytes[0]] = e.data.bytes[1]; break;
+            case kProgramChangeStatus: program[channel] = e.data.bytes[0]; break;
+            case kPitchBendStatus: bend[channel] = ShortMessageWord(e.status, e.data.bytes[0], e.data.bytes[1]); break;
             default: break;
         }
     }
     track.playIndex = i;
 
-    for (int channel = 0; channel < kChannels; ++channel) {
-        if (program[channel] >= 0) SendShort(song, kProgramChange + channel + (uint32_t(program[channel]) << 8));
-        if (bend[channel] >= 0) SendShort(song, kPitchBend + channel + (uint32_t(bend[channel]) << 8));
+    for (int channel = 0; channel < kMidiChannels; ++channel) {
+        uint8_t programChange = ChannelStatus(kProgramChangeStatus, channel);
+        uint8_t controlChange = ChannelStatus(kControlChangeStatus, channel);
+        if (program[channel] >= 0) SendShort(song, ShortMessageWord(programChange, static_cast<uint8_t>(program[channel])));
+        if (bend[channel] != 0) SendShort(song, bend[channel]);
         for (int number = 0; number < kControllers; ++number)
             if (controller[channel][number] >= 0)
-                SendShort(song, kControlChange + channel + (uint32_t(number) << 8) +
-                                    (uint32_t(controller[channel][number]) << 16));
+                SendShort(song, ShortMessageWord(controlChange, static_cast<uint8_t>(number),
+                                                 static_cast<uint8_t>(controller[channel][number])));
     }
 }
 

@@ -18,21 +18,19 @@ namespace {
 
 constexpr std::chrono::milliseconds kLoopPause{5};  // the gap before a looping song starts again
 
-uint32_t ShortMessage(const MidiEvent& e) {
-    return e.status | (uint32_t{e.data.bytes[0]} << 8) | (uint32_t{e.data.bytes[1]} << 16);
-}
+uint32_t ShortMessage(const MidiEvent& e) { return ShortMessageWord(e.status, e.data.bytes[0], e.data.bytes[1]); }
 
 // Notes obey mute and solo; the other channel messages always go out, so controllers stay
 // right for when a track is heard again.
 void Act(MidiSong& song, uint32_t trackNumber, const MidiTrack& track, const MidiEvent& e) {
-    if (e.status >= 0x80 && e.status <= 0x9F) {
+    if (IsNoteStatus(e.status)) {
         bool audible = (song.soloTrack == MidiSong::kNoSolo || song.soloTrack == trackNumber) && track.muted == 0;
         if (audible) SendShort(song, ShortMessage(e));
-    } else if (e.status >= 0xA0 && e.status <= 0xEF) {
+    } else if (IsChannelStatus(e.status)) {
         SendShort(song, ShortMessage(e));
     } else if (e.status == kMetaTempo) {
-        uint32_t tempo;
-        if (TempoEventValue(e, &tempo)) song.tempo = tempo;
+        uint32_t tempoUs;
+        if (TempoEventValue(e, &tempoUs)) song.tempoUs = tempoUs;
     }
 }
 
@@ -87,16 +85,16 @@ bool PlayerStep(MidiSong& song, bool* loopWait) {
         }
     }
 
-    // A tempo met in this step rules the whole advance that follows.
-    song.tickTime = static_cast<double>(song.tempo) / song.division;
+    // A tempo met in this step rules the whole advance that follows, at the division as it is now.
+    SetTempo(song, song.tempoUs);
     uint64_t now = clock_counter();
     if (song.lastCounter == 0) song.lastCounter = now;
-    double elapsed = static_cast<double>(now - song.lastCounter) * 1e6 / static_cast<double>(song.counterFrequency);
-    song.positionTicks += elapsed / song.tickTime;
-    song.positionTime += elapsed;
+    double elapsedUs = static_cast<double>(now - song.lastCounter) * 1e6 / static_cast<double>(song.countsPerSecond);
+    song.positionTicks += elapsedUs / song.tickTimeUs;
+    song.positionUs += elapsedUs;
     song.lastCounter = now;
-    double idle = static_cast<double>(song.timerPeriod) - elapsed;
-    song.idleTime = idle > 0 ? idle : 0;
+    double idleUs = static_cast<double>(song.timerPeriodUs) - elapsedUs;
+    song.idleTimeUs = idleUs > 0 ? idleUs : 0;
 
     if (allFinished) {
         consumed = true;
@@ -111,11 +109,7 @@ bool PlayerStep(MidiSong& song, bool* loopWait) {
 }
 
 void PlayerReset(MidiSong& song) {
-    song.tempo = MidiSong::kDefaultTempo;
-    song.positionTicks = 0;
-    song.positionTime = 0;
-    song.lastCounter = 0;
-    song.tickTime = static_cast<double>(song.tempo) / song.division;
+    RewindSong(song);
     for (MidiTrack& track : song.tracks) track.playIndex = 0;
     SilenceAll(song);
     midi_out_reset(song.midiOut);
@@ -155,7 +149,7 @@ MIDIEXPORT int32_t MIDIAPI MidiPlay(MidiSong* handle) {
     // A timer whose last tick has not come yet goes on driving the song: never two at once.
     if (song->timerActive) return 1;
     timer_stop(song->timer);  // one that ended by itself; its thread no longer needs the lock
-    song->timer = timer_start(song->timerPeriod, PlayerTick, handle);
+    song->timer = timer_start(song->timerPeriodUs, PlayerTick, handle);
     song->timerActive = song->timer != nullptr;
     return 1;
 }

@@ -22,16 +22,19 @@ uint32_t SongEndTick(const MidiSong& song) {
     return end;
 }
 
-uint64_t SongEncodedSize(const MidiSong& song) {
-    // Two more than the 14 header bytes a file gets; callers size buffers by it.
-    uint64_t size = 16;
-    for (const MidiTrack& track : song.tracks) size += 8 + uint64_t{EncodedTrackSize(track)};
-    for (const ForeignChunk& chunk : song.foreignChunks) size += 8 + chunk.bytes.size();
-    return size;
+// The header as the song property hands it out: two bytes longer than in a file, zero-filled.
+constexpr size_t kHeaderCopyBytes = kFileHeaderBytes + 2;
+
+uint64_t SongEncodedBytes(const MidiSong& song) {
+    // Counts the header copy's size rather than a file's; callers size buffers by it.
+    uint64_t sizeBytes = kHeaderCopyBytes;
+    for (const MidiTrack& track : song.tracks) sizeBytes += kChunkHeaderBytes + uint64_t{EncodedTrackSize(track)};
+    for (const ForeignChunk& chunk : song.foreignChunks) sizeBytes += kChunkHeaderBytes + chunk.bytes.size();
+    return sizeBytes;
 }
 
 uint64_t HeaderCopy(const MidiSong& song) {
-    auto* block = static_cast<uint8_t*>(std::calloc(16, 1));
+    auto* block = static_cast<uint8_t*>(std::calloc(kHeaderCopyBytes, 1));
     if (block == nullptr) return kFailure;
     PutFileHeader(song, block);
     return Address(block);
@@ -41,41 +44,35 @@ uint64_t HeaderCopy(const MidiSong& song) {
 // in force there (kept as it was when no tempo event lies at or before the position).
 void SetPosition(MidiSong& song, uint64_t ticks) {
     song.positionTicks = static_cast<double>(ticks);
-    song.positionTime = TicksToMicros(song, song.positionTicks);
+    song.positionUs = TicksToMicros(song, song.positionTicks);
     for (size_t t = 0; t < song.tracks.size(); ++t) ChaseTrack(song, static_cast<uint16_t>(t));
-    for (const MidiTempoEntry& entry : song.tempoIndex) {
-        const MidiEvent& event = song.tracks[entry.track].events[entry.event];
-        if (event.tick > ticks) break;
-        uint32_t tempo;
-        if (!TempoEventValue(event, &tempo)) continue;
-        song.tempo = tempo;
-        song.tickTime = static_cast<double>(tempo) / song.division;
-    }
+    TempoSegment segment = FindTempoSegment(song, SongTimeUnit::Ticks, song.positionTicks);
+    if (segment.fromTempoEvent) SetTempo(song, segment.tempoUs);
 }
 
 uint64_t EncodedTrackBlock(const MidiTrack& track) {
-    uint32_t size = EncodedTrackSize(track);
-    auto* block = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    uint32_t sizeBytes = EncodedTrackSize(track);
+    auto* block = static_cast<uint8_t*>(std::calloc(sizeBytes == 0 ? 1 : sizeBytes, 1));
     if (block == nullptr) return kFailure;
     EncodeTrack(track, block);
     return Address(block);
 }
 
-uint64_t ChunkHeaderBlock(MidiTrack& track) {
-    track.chunkLength = btldw(EncodedTrackSize(track));
-    auto* block = static_cast<uint8_t*>(std::calloc(8, 1));
+uint64_t ChunkHeaderBlock(const MidiTrack& track) {
+    uint32_t lengthBigEndian = btldw(EncodedTrackSize(track));
+    auto* block = static_cast<uint8_t*>(std::calloc(kChunkHeaderBytes, 1));
     if (block == nullptr) return kFailure;
     std::memcpy(block, track.chunkId, 4);
-    std::memcpy(block + 4, &track.chunkLength, 4);
+    std::memcpy(block + 4, &lengthBigEndian, 4);
     return Address(block);
 }
 
 uint64_t EventDataBlock(const MidiEvent& event) {
     bool isBlock = IsBlockEvent(event.status);
-    uint32_t size = isBlock ? BlockSize(event) : (event.length < 4 ? event.length : 4);
-    auto* block = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    uint32_t sizeBytes = isBlock ? BlockSize(event) : (event.length < 4 ? event.length : 4);
+    auto* block = static_cast<uint8_t*>(std::calloc(sizeBytes == 0 ? 1 : sizeBytes, 1));
     if (block == nullptr) return kFailure;
-    if (size > 0) std::memcpy(block, isBlock ? event.data.block : event.data.bytes, size);
+    if (sizeBytes > 0) std::memcpy(block, isBlock ? event.data.block : event.data.bytes, sizeBytes);
     return Address(block);
 }
 
@@ -89,16 +86,16 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
     switch (code) {
         case MIDI_SONG_DIVISION: return song->division;
         case MIDI_SONG_SOLO_TRACK: return song->soloTrack;
-        case MIDI_SONG_TICK_TIME: return TruncateToU64(song->tickTime);
-        case MIDI_SONG_IDLE_TIME: return TruncateToU64(song->idleTime);
-        case MIDI_SONG_ENCODED_SIZE: return SongEncodedSize(*song);
+        case MIDI_SONG_TICK_TIME: return TruncateToU64(song->tickTimeUs);
+        case MIDI_SONG_IDLE_TIME: return TruncateToU64(song->idleTimeUs);
+        case MIDI_SONG_ENCODED_SIZE: return SongEncodedBytes(*song);
         case MIDI_SONG_END_TICK: return SongEndTick(*song);
         case MIDI_SONG_LENGTH: return TruncateToU64(TicksToMicros(*song, SongEndTick(*song)));
         case MIDI_SONG_EVENT_COUNT: return SongEventTotal(*song);
         case MIDI_SONG_TRACK_COUNT: return song->tracks.size();
-        case MIDI_SONG_POSITION_TIME: return TruncateToU64(song->positionTime);
+        case MIDI_SONG_POSITION_TIME: return TruncateToU64(song->positionUs);
         case MIDI_SONG_POSITION_TICKS: return TruncateToU64(song->positionTicks);
-        case MIDI_SONG_TEMPO: return song->tempo;
+        case MIDI_SONG_TEMPO: return song->tempoUs;
         case MIDI_SONG_NOTIFY_WINDOW: return song->notifyWindow;
         case MIDI_SONG_NOTIFY_MESSAGE: return song->notifyMessage;
         case MIDI_SONG_NOTIFY_ARMED: return Signed(song->notifyArmed.load());
@@ -106,7 +103,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
         case MIDI_SONG_OUTPUT: return Address(song->midiOut);
         case MIDI_SONG_HEADER: return HeaderCopy(*song);
         case MIDI_SONG_LOOP: return Signed(song->loop);
-        case MIDI_SONG_TIMER_PERIOD: return song->timerPeriod;
+        case MIDI_SONG_TIMER_PERIOD: return song->timerPeriodUs;
         case MIDI_SONG_STATE: return song->suspended ? MIDI_STATE_SUSPENDED : song->state;
         case MIDI_SONG_READY: return Signed(song->ready);
         default: return kFailure;
@@ -130,7 +127,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
             if (value != MidiSong::kNoSolo) SilenceTrackChannels(*song, song->soloTrack, false);
             return old;
         case MIDI_SONG_POSITION_TIME:
-            old = TruncateToU64(song->positionTime);
+            old = TruncateToU64(song->positionUs);
             SetPosition(*song, TruncateToU64(MicrosToTicks(*song, static_cast<double>(value))));
             return old;
         case MIDI_SONG_POSITION_TICKS:
@@ -140,9 +137,8 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
         case MIDI_SONG_TEMPO:
             // A tempo of zero would stop time; it is refused like any value that cannot be.
             if (static_cast<uint32_t>(value) == 0) return kFailure;
-            old = song->tempo;
-            song->tempo = static_cast<uint32_t>(value);
-            song->tickTime = static_cast<double>(song->tempo) / song->division;
+            old = song->tempoUs;
+            SetTempo(*song, static_cast<uint32_t>(value));
             return old;
         case MIDI_SONG_NOTIFY_WINDOW:
             old = song->notifyWindow;
@@ -168,9 +164,9 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
             song->loop = static_cast<int32_t>(value);
             return old;
         case MIDI_SONG_TIMER_PERIOD:
-            if (value < MidiSong::kDefaultTimerPeriod) return kFailure;
-            old = song->timerPeriod;
-            song->timerPeriod = value;
+            if (value < MidiSong::kDefaultTimerPeriodUs) return kFailure;
+            old = song->timerPeriodUs;
+            song->timerPeriodUs = value;
             return old;
         default: return kFailure;
     }

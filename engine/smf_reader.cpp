@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 14;  // "MThd", length, format, track count, division
-constexpr size_t kHeaderDataSize = 6;
-constexpr size_t kChunkHeaderSize = 8;
 constexpr int kMaxQuantityBytes = 4;
 
 uint32_t ReadBigEndian32(const uint8_t* p) {
@@ -66,16 +63,16 @@ void UnwrapRiff(const uint8_t** data, size_t* size) {
     if (*size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "RMID", 4) != 0) return;
     size_t pos = 12;
     while (*size - pos >= 8) {
-        uint32_t length = ReadLittleEndian32(p + pos + 4);
+        uint32_t lengthBytes = ReadLittleEndian32(p + pos + 4);
         size_t start = pos + 8;
         size_t available = *size - start;
         if (std::memcmp(p + pos, "data", 4) == 0) {
             *data = p + start;
-            *size = length < available ? length : available;
+            *size = lengthBytes < available ? lengthBytes : available;
             return;
         }
-        if (length >= available) return;
-        pos = start + length + (length & 1);  // RIFF chunks are padded to even sizes
+        if (lengthBytes >= available) return;
+        pos = start + lengthBytes + (lengthBytes & 1);  // RIFF chunks are padded to even sizes
     }
 }
 
@@ -126,29 +123,29 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
     uint8_t running = 0;
     bool ok = true;
     while (pos < size) {
-        uint32_t delta;
-        if (!ReadQuantity(p, size, &pos, &delta)) break;
+        uint32_t deltaTicks;
+        if (!ReadQuantity(p, size, &pos, &deltaTicks)) break;
         // Ticks stay in order even when a malformed file sums past 32 bits.
-        tick = delta > UINT32_MAX - tick ? UINT32_MAX : tick + delta;
+        tick = deltaTicks > UINT32_MAX - tick ? UINT32_MAX : tick + deltaTicks;
         if (pos >= size) break;
 
         MidiEvent event{};
         event.tick = tick;
         uint8_t status = p[pos];
-        if (status >= 0x80) {
+        if (IsStatusByte(status)) {
             ++pos;
         } else if (running != 0) {
             status = running;
         } else {
             // A data byte with no status in force: kept as a bare 0xFF event, and the byte
             // is read again as the next delta time.
-            event.status = 0xFF;
+            event.status = kMetaStatus;
             if (!(ok = out.Append(event))) break;
             continue;
         }
 
-        if (status < 0xF0) {
-            uint32_t n = InlineDataCount(status);
+        if (IsChannelStatus(status)) {
+            uint32_t n = ShortMessageDataBytes(status);
             if (size - pos < n) break;
             event.status = status;
             event.length = static_cast<uint8_t>(n);
@@ -156,14 +153,14 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
             if (n == 2) event.data.bytes[1] = p[pos + 1];
             pos += n;
             running = status;
-        } else if (status == 0xFF) {
+        } else if (status == kMetaStatus) {
             running = 0;
             if (pos >= size) break;
             uint8_t type = p[pos++];
-            uint32_t length;
-            if (!ReadQuantity(p, size, &pos, &length)) break;
-            size_t available = size - pos < length ? size - pos : length;
-            if (type >= 0x80) {  // not a meta type; nothing can hold it
+            uint32_t lengthBytes;
+            if (!ReadQuantity(p, size, &pos, &lengthBytes)) break;
+            size_t available = size - pos < lengthBytes ? size - pos : lengthBytes;
+            if (IsStatusByte(type)) {  // not a meta type; nothing can hold it
                 pos += available;
                 continue;
             }
@@ -175,13 +172,13 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
                 SetBlock(event, block, static_cast<uint32_t>(available));
             }
             pos += available;
-        } else if (status == kStatusSysEx || status == kStatusSysExEscape) {
+        } else if (status == kSysExStatus || status == kSysExEscapeStatus) {
             // The block keeps the file's own length prefix and every byte it counts, so a
             // packet of a split message (no closing 0xF7) stays whole and goes out unchanged.
             size_t start = pos;
-            uint32_t length = 0;
+            uint32_t lengthBytes = 0;
             size_t end = size;
-            if (ReadQuantity(p, size, &pos, &length)) end = size - pos < length ? size : pos + length;
+            if (ReadQuantity(p, size, &pos, &lengthBytes)) end = size - pos < lengthBytes ? size : pos + lengthBytes;
             event.status = status;
             if (end > start) {
                 uint8_t* block = AllocBlock(static_cast<uint32_t>(end - start));
@@ -191,7 +188,7 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
             }
             pos = end;
         } else {
-            uint32_t n = InlineDataCount(status);
+            uint32_t n = ShortMessageDataBytes(status);
             if (size - pos < n) break;
             event.status = status;
             event.length = static_cast<uint8_t>(n);
@@ -253,17 +250,17 @@ bool ParseTracks(MidiSong* song, const std::vector<TrackData>& work, size_t tota
 
 bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     UnwrapRiff(&data, &size);
-    if (size < kHeaderSize || std::memcmp(data, "MThd", 4) != 0) return false;
+    if (size < kFileHeaderBytes || std::memcmp(data, "MThd", 4) != 0) return false;
     std::memcpy(song->headerId, data, 4);
-    std::memcpy(&song->headerLength, data + 4, 4);
+    std::memcpy(&song->headerLengthBytes, data + 4, 4);
     std::memcpy(&song->format, data + 8, 2);
     uint32_t declaredTracks = (uint32_t{data[10]} << 8) | data[11];
     song->division = static_cast<uint16_t>((data[12] << 8) | data[13]);
     if (song->division == 0) return false;  // such a song cannot be timed
 
     // Header data longer than six bytes is skipped, as the header's own length says.
-    uint32_t headerLength = ReadBigEndian32(data + 4);
-    size_t pos = 8 + (headerLength > kHeaderDataSize ? headerLength : kHeaderDataSize);
+    uint32_t headerDataBytes = ReadBigEndian32(data + 4);
+    size_t pos = kChunkHeaderBytes + (headerDataBytes > kFileHeaderDataBytes ? headerDataBytes : kFileHeaderDataBytes);
     if (pos > size) pos = size;
 
     // Every track chunk in the file is read, also past the header's count, and chunks of
@@ -273,17 +270,15 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     size_t trackBytes = 0;
     try {
         song->tracks.reserve(declaredTracks);
-        while (size - pos >= kChunkHeaderSize) {
+        while (size - pos >= kChunkHeaderBytes) {
             const uint8_t* header = data + pos;
-            uint32_t length = ReadBigEndian32(header + 4);
-            pos += kChunkHeaderSize;
-            size_t available = size - pos < length ? size - pos : length;
+            uint32_t lengthBytes = ReadBigEndian32(header + 4);
+            pos += kChunkHeaderBytes;
+            size_t available = size - pos < lengthBytes ? size - pos : lengthBytes;
             if (std::memcmp(header, "MTrk", 4) == 0) {
                 if (song->tracks.size() == kMaxTracks) break;
                 MidiTrack track{};
                 std::memcpy(track.chunkId, header, 4);
-                std::memcpy(&track.chunkLength, header + 4, 4);
-                track.dataLength = length;
                 work.push_back(TrackData{song->tracks.size(), data + pos, available});
                 song->tracks.push_back(track);
                 trackBytes += available;
@@ -318,7 +313,7 @@ extern "C" MIDIEXPORT int32_t MIDIAPI MidiOpen(const char* fileName, int32_t dev
     }
     song->deviceId = deviceId;
     RebuildTempoIndex(*song);
-    ApplyNewSongDefaults(*song);
+    FinishNewSong(*song);
     RegisterSong(song);
     *result = song;
     return 1;

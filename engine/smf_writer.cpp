@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // four 7-bit groups
-constexpr uint32_t kHeaderDataSize = 6;
-constexpr size_t kChunkHeaderSize = 8;
+constexpr uint32_t kMaxDeltaTicks = 0x0FFFFFFF;  // four 7-bit groups
 
 template <bool kWrite>
 inline void Put(uint8_t* out, size_t& n, uint8_t byte) {
@@ -49,32 +47,32 @@ size_t EncodeEvents(const MidiTrack& track, uint8_t* out, bool* deltaOverflow) {
     uint8_t running = 0;
     for (uint32_t i = 0; i < track.eventCount; ++i) {
         const MidiEvent& e = track.events[i];
-        if (e.status == 0xFF) continue;
-        uint32_t delta = e.tick >= previousTick ? e.tick - previousTick : 0;
+        if (e.status == kMetaStatus) continue;
+        uint32_t deltaTicks = e.tick >= previousTick ? e.tick - previousTick : 0;
         previousTick = e.tick;
-        if (delta > kMaxDelta) {
+        if (deltaTicks > kMaxDeltaTicks) {
             if (deltaOverflow != nullptr) *deltaOverflow = true;
-            delta = kMaxDelta;
+            deltaTicks = kMaxDeltaTicks;
         }
-        PutQuantity<kWrite>(out, n, delta);
-        if (e.status < 0x80) {
-            uint32_t size = BlockSize(e);
-            Put<kWrite>(out, n, 0xFF);
+        PutQuantity<kWrite>(out, n, deltaTicks);
+        if (IsMetaEvent(e.status)) {
+            uint32_t sizeBytes = BlockSize(e);
+            Put<kWrite>(out, n, kMetaStatus);
             Put<kWrite>(out, n, e.status);
-            PutQuantity<kWrite>(out, n, size);
-            PutBytes<kWrite>(out, n, e.data.block, size);
+            PutQuantity<kWrite>(out, n, sizeBytes);
+            PutBytes<kWrite>(out, n, e.data.block, sizeBytes);
             running = 0;
-        } else if (e.status <= 0xEF) {
+        } else if (IsChannelStatus(e.status)) {
             if (e.status != running) Put<kWrite>(out, n, e.status);
             running = e.status;
-            PutBytes<kWrite>(out, n, e.data.bytes, InlineDataCount(e.status));
+            PutBytes<kWrite>(out, n, e.data.bytes, ShortMessageDataBytes(e.status));
         } else if (IsBlockEvent(e.status)) {
             Put<kWrite>(out, n, e.status);
             PutBytes<kWrite>(out, n, e.data.block, BlockSize(e));
             running = 0;
         } else {
             Put<kWrite>(out, n, e.status);
-            PutBytes<kWrite>(out, n, e.data.bytes, InlineDataCount(e.status));
+            PutBytes<kWrite>(out, n, e.data.bytes, ShortMessageDataBytes(e.status));
             running = 0;
         }
     }
@@ -95,51 +93,50 @@ struct FileImage {
     ~FileImage() { std::free(data); }
 };
 
-void PutChunkHeader(uint8_t* at, const uint8_t id[4], uint32_t size) {
+void PutChunkHeader(uint8_t* at, const uint8_t id[4], uint32_t dataBytes) {
     std::memcpy(at, id, 4);
-    PutBigEndian32(at + 4, size);
+    PutBigEndian32(at + 4, dataBytes);
 }
 
 // The whole file in memory, so it goes to disk in one write. False when a delta time does not
 // fit a file (the times would be shifted) or memory runs out.
-bool EncodeSong(MidiSong& song, FileImage* out) {
-    std::vector<uint32_t> sizes;
+bool EncodeSong(const MidiSong& song, FileImage* out) {
+    std::vector<uint32_t> trackBytes;
     try {
-        sizes.resize(song.tracks.size());
+        trackBytes.resize(song.tracks.size());
     } catch (const std::bad_alloc&) {
         return false;
     }
-    size_t total = kFileHeaderSize;
+    size_t totalBytes = kFileHeaderBytes;
     bool deltaOverflow = false;
     for (size_t t = 0; t < song.tracks.size(); ++t) {
-        sizes[t] = EncodedTrackSize(song.tracks[t], &deltaOverflow);
-        total += kChunkHeaderSize + sizes[t];
+        trackBytes[t] = EncodedTrackSize(song.tracks[t], &deltaOverflow);
+        totalBytes += kChunkHeaderBytes + trackBytes[t];
     }
-    for (const ForeignChunk& chunk : song.foreignChunks) total += kChunkHeaderSize + chunk.bytes.size();
+    for (const ForeignChunk& chunk : song.foreignChunks) totalBytes += kChunkHeaderBytes + chunk.bytes.size();
     if (deltaOverflow) return false;
-    out->data = static_cast<uint8_t*>(memory_alloc_large(total));
+    out->data = static_cast<uint8_t*>(memory_alloc_large(totalBytes));
     if (out->data == nullptr) return false;
-    out->size = total;
+    out->size = totalBytes;
     PutFileHeader(song, out->data);
     // The header is always written with six bytes of data, so its length says 6.
-    PutBigEndian32(out->data + 4, kHeaderDataSize);
+    PutBigEndian32(out->data + 4, kFileHeaderDataBytes);
 
-    size_t at = kFileHeaderSize;
+    size_t at = kFileHeaderBytes;
     size_t foreign = 0;
     for (size_t t = 0; t <= song.tracks.size(); ++t) {
         while (foreign < song.foreignChunks.size() &&
                (song.foreignChunks[foreign].beforeTrack <= t || t == song.tracks.size())) {
             const ForeignChunk& chunk = song.foreignChunks[foreign++];
             PutChunkHeader(out->data + at, chunk.id, static_cast<uint32_t>(chunk.bytes.size()));
-            if (!chunk.bytes.empty()) std::memcpy(out->data + at + kChunkHeaderSize, chunk.bytes.data(), chunk.bytes.size());
-            at += kChunkHeaderSize + chunk.bytes.size();
+            if (!chunk.bytes.empty()) std::memcpy(out->data + at + kChunkHeaderBytes, chunk.bytes.data(), chunk.bytes.size());
+            at += kChunkHeaderBytes + chunk.bytes.size();
         }
         if (t == song.tracks.size()) break;
-        MidiTrack& track = song.tracks[t];
-        track.chunkLength = btldw(sizes[t]);
-        PutChunkHeader(out->data + at, track.chunkId, sizes[t]);
-        EncodeTrack(track, out->data + at + kChunkHeaderSize);
-        at += kChunkHeaderSize + sizes[t];
+        const MidiTrack& track = song.tracks[t];
+        PutChunkHeader(out->data + at, track.chunkId, trackBytes[t]);
+        EncodeTrack(track, out->data + at + kChunkHeaderBytes);
+        at += kChunkHeaderBytes + trackBytes[t];
     }
     return true;
 }
@@ -148,7 +145,7 @@ bool EncodeSong(MidiSong& song, FileImage* out) {
 
 void PutFileHeader(const MidiSong& song, uint8_t* out) {
     std::memcpy(out, song.headerId, 4);
-    std::memcpy(out + 4, &song.headerLength, 4);
+    std::memcpy(out + 4, &song.headerLengthBytes, 4);
     std::memcpy(out + 8, &song.format, 2);
     out[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
     out[11] = static_cast<uint8_t>(song.tracks.size());

@@ -9,23 +9,16 @@
 #include <cstring>
 #include <new>
 
-void ApplyNewSongDefaults(MidiSong& song) {
-    song.tempo = MidiSong::kDefaultTempo;
+void RewindSong(MidiSong& song) {
+    SetTempo(song, MidiSong::kDefaultTempoUs);
     song.positionTicks = 0;
-    song.positionTime = 0;
-    song.idleTime = 0;
-    song.tickTime = static_cast<double>(MidiSong::kDefaultTempo) / song.division;
+    song.positionUs = 0;
     song.lastCounter = 0;
-    song.loop = 0;
-    song.soloTrack = MidiSong::kNoSolo;
-    song.suspended = 0;
-    song.state = MIDI_STATE_STOPPED;
-    song.timerPeriod = MidiSong::kDefaultTimerPeriod;
-    song.notifyWindow = 0;
-    song.notifyMessage = 0;
-    song.notifyArmed = 1;
-    song.ready = 1;
-    song.counterFrequency = clock_frequency();
+}
+
+void FinishNewSong(MidiSong& song) {
+    RewindSong(song);
+    song.countsPerSecond = clock_frequency();
 }
 
 void FreeSong(MidiSong* song) {
@@ -68,11 +61,11 @@ MIDIEXPORT int32_t MIDIAPI MidiCreate(int32_t deviceId, uint32_t division, MidiS
         return 0;
     }
     std::memcpy(song->headerId, "MThd", 4);
-    song->headerLength = btldw(6);
+    song->headerLengthBytes = btldw(kFileHeaderDataBytes);
     song->format = static_cast<uint16_t>(btlw(1));
     song->division = static_cast<uint16_t>(division);
     song->deviceId = deviceId;
-    ApplyNewSongDefaults(*song);
+    FinishNewSong(*song);
     RegisterSong(song);
     *result = song;
     return 1;

@@ -3,6 +3,7 @@
 
 #include "tonewerk_engine.h"
 
+#include "midi_message.h"
 #include "priority_mutex.h"
 
 #include <cstddef>
@@ -23,9 +24,7 @@ static_assert(sizeof(MidiFilterRecord) == 24, "filter record layout");
 
 struct MidiTrack {
     uint8_t chunkId[4];    // as stored; "MTrk" for tracks the engine makes
-    uint32_t chunkLength;  // big-endian; set again whenever the track is encoded
     uint32_t eventCount;
-    uint32_t dataLength;   // chunk length as read from the file, host order
     MidiEvent* events;     // owned, calloc'd, in non-decreasing tick order
     uint32_t playIndex;    // next event the player sends
     int32_t muted;
@@ -42,7 +41,7 @@ struct ForeignChunk {
 struct MidiSong {
     // Header as stored in the file (big-endian fields kept as raw bytes).
     uint8_t headerId[4];
-    uint32_t headerLength;  // big-endian
+    uint32_t headerLengthBytes;  // big-endian
     uint16_t format;        // big-endian
     uint16_t division;      // host order, ticks per quarter note; never 0
 
@@ -53,18 +52,20 @@ struct MidiSong {
     int32_t deviceId = kNoDevice;
     MidiOut* midiOut = nullptr;  // owned; closed by MidiClose
 
-    uint32_t tempo = kDefaultTempo;  // microseconds per quarter note
+    // The start values of a song are these initializers; a new song then gets the tick time
+    // of its division and the clock's frequency from FinishNewSong.
+    uint32_t tempoUs = kDefaultTempoUs;  // microseconds per quarter note
     double positionTicks = 0;
-    double positionTime = 0;   // microseconds
-    double tickTime = 0;       // microseconds per tick
-    double idleTime = 0;       // microseconds left of the last step's period
+    double positionUs = 0;
+    double tickTimeUs = 0;     // microseconds per tick, from the tempo and the division
+    double idleTimeUs = 0;     // left of the last step's period
     int32_t loop = 0;
     uint32_t soloTrack = kNoSolo;
     uint64_t lastCounter = 0;  // counter reading of the previous step; 0 = none yet
-    uint64_t counterFrequency = 0;
+    uint64_t countsPerSecond = 0;  // the counter's frequency
     int32_t suspended = 0;
     uint32_t state = MIDI_STATE_STOPPED;
-    uint64_t timerPeriod = kDefaultTimerPeriod;  // microseconds
+    uint64_t timerPeriodUs = kDefaultTimerPeriodUs;
     uint64_t notifyWindow = 0;   // receiver of the progress message (message_queue.h)
     uint32_t notifyMessage = 0;
     // Atomic because the progress message hands its address to the receiver, which re-arms
@@ -83,15 +84,13 @@ struct MidiSong {
     PriorityMutex lock;
 
     static constexpr int32_t kNoDevice = MIDI_DEVICE_NONE;
-    static constexpr uint32_t kDefaultTempo = 500000;
+    static constexpr uint32_t kDefaultTempoUs = 500000;  // 120 beats per minute
     static constexpr uint32_t kNoSolo = 0xFFFFFFFFu;
-    static constexpr uint64_t kDefaultTimerPeriod = 1000;
+    static constexpr uint64_t kDefaultTimerPeriodUs = 1000;  // also the shortest accepted
 };
 
 constexpr uint8_t kMetaEndOfTrack = MIDI_META_END_OF_TRACK;
 constexpr uint8_t kMetaTempo = MIDI_META_TEMPO;
-constexpr uint8_t kStatusSysEx = 0xF0;
-constexpr uint8_t kStatusSysExEscape = 0xF7;
 constexpr uint32_t kMaxTracks = 65535;
 constexpr uint64_t kFailure = MIDI_FAILURE;
 
@@ -109,26 +108,28 @@ inline constexpr KindFlag kKindFlags[] = {
     {MIDI_FLAG_CHANNEL_PREFIX, 0x20},  {MIDI_FLAG_END_OF_TRACK, 0x2F},
     {MIDI_FLAG_TEMPO, 0x51},           {MIDI_FLAG_SMPTE_OFFSET, 0x54},
     {MIDI_FLAG_TIME_SIGNATURE, 0x58},  {MIDI_FLAG_KEY_SIGNATURE, 0x59},
-    {MIDI_FLAG_SEQUENCER_SPECIFIC, 0x7F}, {MIDI_FLAG_SYSTEM_EXCLUSIVE, 0xF0},
-    {MIDI_FLAG_NOTE_OFF, 0x80},        {MIDI_FLAG_NOTE_ON, 0x90},
-    {MIDI_FLAG_KEY_PRESSURE, 0xA0},    {MIDI_FLAG_CONTROL_CHANGE, 0xB0},
-    {MIDI_FLAG_PROGRAM_CHANGE, 0xC0},  {MIDI_FLAG_CHANNEL_PRESSURE, 0xD0},
-    {MIDI_FLAG_PITCH_BEND, 0xE0},      {MIDI_FLAG_TIME_CODE, 0xF1},
-    {MIDI_FLAG_SONG_POSITION, 0xF2},   {MIDI_FLAG_SONG_SELECT, 0xF3},
-    {MIDI_FLAG_TUNE_REQUEST, 0xF6},    {MIDI_FLAG_ACTIVE_SENSING, 0xFE},
+    {MIDI_FLAG_SEQUENCER_SPECIFIC, 0x7F},
+    {MIDI_FLAG_SYSTEM_EXCLUSIVE, kSysExStatus},
+    {MIDI_FLAG_NOTE_OFF, kNoteOffStatus},
+    {MIDI_FLAG_NOTE_ON, kNoteOnStatus},
+    {MIDI_FLAG_KEY_PRESSURE, kKeyPressureStatus},
+    {MIDI_FLAG_CONTROL_CHANGE, kControlChangeStatus},
+    {MIDI_FLAG_PROGRAM_CHANGE, kProgramChangeStatus},
+    {MIDI_FLAG_CHANNEL_PRESSURE, kChannelPressureStatus},
+    {MIDI_FLAG_PITCH_BEND, kPitchBendStatus},
+    {MIDI_FLAG_TIME_CODE, kTimeCodeStatus},
+    {MIDI_FLAG_SONG_POSITION, kSongPositionStatus},
+    {MIDI_FLAG_SONG_SELECT, kSongSelectStatus},
+    {MIDI_FLAG_TUNE_REQUEST, kTuneRequestStatus},
+    {MIDI_FLAG_ACTIVE_SENSING, kActiveSensingStatus},
 };
+
+// A meta event keeps its type, always below 0x80, as its status.
+inline bool IsMetaEvent(uint8_t status) { return !IsStatusByte(status); }
 
 // Meta events and the two system-exclusive forms keep their bytes in an owned block.
 inline bool IsBlockEvent(uint8_t status) {
-    return status < 0x80 || status == kStatusSysEx || status == kStatusSysExEscape;
-}
-
-// Data bytes that follow an inline status in a file.
-inline uint32_t InlineDataCount(uint8_t status) {
-    if (status >= 0x80 && status <= 0xEF) return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-    if (status == 0xF1 || status == 0xF3) return 1;
-    if (status == 0xF2) return 2;
-    return 0;
+    return IsMetaEvent(status) || status == kSysExStatus || status == kSysExEscapeStatus;
 }
 
 // Blocks: calloc'd, with the size of every block over 255 bytes kept in a registry so that
@@ -169,21 +170,40 @@ uint32_t SongEventTotal(const MidiSong& song);
 void RebuildTempoIndex(MidiSong& song);
 // The tempo a tempo event sets; false for one that cannot set a tempo (fewer than three
 // data bytes, or a zero tempo), which the engine then passes over.
-bool TempoEventValue(const MidiEvent& event, uint32_t* tempo);
+bool TempoEventValue(const MidiEvent& event, uint32_t* tempoUs);
+
+// A stretch of the song at one tempo: it starts at startTicks, startUs after the song's start.
+struct TempoSegment {
+    double startTicks;
+    double startUs;
+    uint32_t tempoUs;
+    bool fromTempoEvent;  // false: the default tempo, from the song's start
+};
+enum class SongTimeUnit { Ticks, Us };
+// The segment that holds a point of the song given in ticks or microseconds: the one walk over
+// the tempo index, for converting between the two and for seeking.
+TempoSegment FindTempoSegment(const MidiSong& song, SongTimeUnit unit, double point);
 double TicksToMicros(const MidiSong& song, double ticks);
 double MicrosToTicks(const MidiSong& song, double micros);
+
+// The tempo and the tick time it gives at the song's division, which always change together.
+void SetTempo(MidiSong& song, uint32_t tempoUs);
+// Back to the start: the default tempo, position 0, and no clock reading yet.
+void RewindSong(MidiSong& song);
+// What a new song's start values (MidiSong's initializers) leave open: its tick time and the
+// clock's frequency. Call once the division is known.
+void FinishNewSong(MidiSong& song);
 // Float to unsigned 64-bit, truncating toward zero; NaN and negatives give 0, huge values saturate.
 uint64_t TruncateToU64(double value);
 // The status code an event-kind flag stands for, or kFailure.
 uint64_t FlagToStatusCode(uint64_t flag);
-void ApplyNewSongDefaults(MidiSong& song);
 void FreeSong(MidiSong* song);
 
 // Output control, on a locked song.
 void SendShort(MidiSong& song, uint32_t message);
 void SilenceAll(MidiSong& song);
 void ChaseTrack(MidiSong& song, uint16_t track);
-// All Sound Off on the channels where `track` has (wantNotes=true) or lacks (false) a note-on.
+// All Sound Off on the channels where `track` has (channelsWithNotes) or lacks a note-on.
 void SilenceTrackChannels(MidiSong& song, uint32_t track, bool channelsWithNotes);
 
 // The player: one step (the body of MidiNext), rewinding, progress messages. A step that ends a
@@ -203,6 +223,8 @@ bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t u
 uint32_t EncodedTrackSize(const MidiTrack& track, bool* deltaOverflow = nullptr);
 // The 14 bytes of the file header as stored (header length included), track count and
 // division from the song as it is now.
-constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kFileHeaderBytes = 14;  // "MThd", length, format, track count, division
+constexpr uint32_t kFileHeaderDataBytes = 6;  // what the header's length counts
+constexpr size_t kChunkHeaderBytes = 8;  // id and length
 void PutFileHeader(const MidiSong& song, uint8_t* out);
 void EncodeTrack(const MidiTrack& track, uint8_t* out);

@@ -1,13 +1,5 @@
-// Time conversion through the song's tempo map, and MidiQuery.
+// The song's tempo map: time conversion, the tempo with its tick time, and MidiQuery.
 #include "song_model.h"
-
-#include <cmath>
-
-namespace {
-
-constexpr double kDefaultTempo = MidiSong::kDefaultTempo;
-
-}  // namespace
 
 uint64_t TruncateToU64(double value) {
     if (!(value > 0)) return 0;
@@ -15,42 +7,44 @@ uint64_t TruncateToU64(double value) {
     return static_cast<uint64_t>(value);
 }
 
-bool TempoEventValue(const MidiEvent& event, uint32_t* tempo) {
+bool TempoEventValue(const MidiEvent& event, uint32_t* tempoUs) {
     if (event.length < 3 || event.data.block == nullptr) return false;
     const uint8_t* b = event.data.block;
     uint32_t value = (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
     if (value == 0) return false;
-    *tempo = value;
+    *tempoUs = value;
     return true;
 }
 
-double TicksToMicros(const MidiSong& song, double ticks) {
-    double start = 0, elapsed = 0, tempo = kDefaultTempo;
+// Each tempo change that lies at or before the point ends the segment before it and starts the
+// next. A change exactly at the point counts, so a point is always timed by the tempo set there.
+TempoSegment FindTempoSegment(const MidiSong& song, SongTimeUnit unit, double point) {
+    TempoSegment segment{0, 0, MidiSong::kDefaultTempoUs, false};
     for (const MidiTempoEntry& entry : song.tempoIndex) {
         const MidiEvent& event = song.tracks[entry.track].events[entry.event];
-        if (event.tick > ticks) break;
-        uint32_t value;
-        if (!TempoEventValue(event, &value)) continue;
-        elapsed += tempo * (event.tick - start) / song.division;
-        tempo = value;
-        start = event.tick;
+        uint32_t tempoUs;
+        if (!TempoEventValue(event, &tempoUs)) continue;
+        double spanUs = static_cast<double>(segment.tempoUs) * (event.tick - segment.startTicks) / song.division;
+        bool past = unit == SongTimeUnit::Ticks ? event.tick > point : spanUs > point - segment.startUs;
+        if (past) break;
+        segment = TempoSegment{static_cast<double>(event.tick), segment.startUs + spanUs, tempoUs, true};
     }
-    return elapsed + (ticks - start) * tempo / song.division;
+    return segment;
+}
+
+double TicksToMicros(const MidiSong& song, double ticks) {
+    TempoSegment segment = FindTempoSegment(song, SongTimeUnit::Ticks, ticks);
+    return segment.startUs + (ticks - segment.startTicks) * segment.tempoUs / song.division;
 }
 
 double MicrosToTicks(const MidiSong& song, double micros) {
-    double start = 0, origin = 0, tempo = kDefaultTempo;
-    for (const MidiTempoEntry& entry : song.tempoIndex) {
-        const MidiEvent& event = song.tracks[entry.track].events[entry.event];
-        uint32_t value;
-        if (!TempoEventValue(event, &value)) continue;
-        double span = tempo * (event.tick - start) / song.division;
-        if (span > micros - origin) break;
-        origin += span;
-        tempo = value;
-        start = event.tick;
-    }
-    return start + (micros - origin) * song.division / tempo;
+    TempoSegment segment = FindTempoSegment(song, SongTimeUnit::Us, micros);
+    return segment.startTicks + (micros - segment.startUs) * song.division / segment.tempoUs;
+}
+
+void SetTempo(MidiSong& song, uint32_t tempoUs) {
+    song.tempoUs = tempoUs;
+    song.tickTimeUs = static_cast<double>(tempoUs) / song.division;
 }
 
 uint64_t FlagToStatusCode(uint64_t flag) {

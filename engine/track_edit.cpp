@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint64_t kTickLimit = 0x100000000ULL;
+constexpr uint64_t kTickLimit = 0x100000000ULL;  // one past the last tick an event can have
 
 MidiEvent EndOfTrack(uint32_t tick) {
     MidiEvent event{};
@@ -25,8 +25,8 @@ bool IsEndOfTrack(const MidiEvent& event) { return event.status == kMetaEndOfTra
 bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
     if (a.status != b.status) {
-        bool aNote = (a.status & 0xE0) == 0x80;
-        bool bNote = (b.status & 0xE0) == 0x80;
+        bool aNote = IsNoteStatus(a.status);
+        bool bNote = IsNoteStatus(b.status);
         if (aNote != bNote) return bNote;
         return a.status < b.status;
     }
@@ -86,8 +86,6 @@ MIDIEXPORT int32_t MIDIAPI MidiInsertTrack(MidiSong* handle, uint32_t position) 
     events[0] = EndOfTrack(0);
     MidiTrack track{};
     std::memcpy(track.chunkId, "MTrk", 4);
-    track.chunkLength = btldw(4);
-    track.dataLength = 4;
     track.events = events;
     track.eventCount = 1;
     try {

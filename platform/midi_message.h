@@ -41,12 +41,28 @@ constexpr uint8_t kAllSoundOffController = 120;
 constexpr uint8_t kResetAllControllersController = 121;
 constexpr uint8_t kAllNotesOffController = 123;
 
+// Status bytes have the high bit set; data bytes never do.
+inline constexpr bool IsStatusByte(uint8_t byte) { return (byte & 0x80) != 0; }
+
 inline constexpr bool IsChannelStatus(uint8_t status) { return status >= 0x80 && status <= 0xEF; }
+
+// Note off or note on, on any channel.
+inline constexpr bool IsNoteStatus(uint8_t status) { return status >= 0x80 && status <= 0x9F; }
 
 // The message kind of a channel status (its channel cleared).
 inline constexpr uint8_t StatusKind(uint8_t status) { return status & kStatusKindMask; }
 
 inline constexpr int StatusChannel(uint8_t status) { return status & kStatusChannelMask; }
+
+// The status byte of a channel message of this kind on `channel` (0-15).
+inline constexpr uint8_t ChannelStatus(uint8_t kind, int channel) {
+    return static_cast<uint8_t>(kind | (channel & kStatusChannelMask));
+}
+
+// A short message as one word: the status in the low byte, the data bytes above it.
+inline constexpr uint32_t ShortMessageWord(uint8_t status, uint8_t first = 0, uint8_t second = 0) {
+    return status | uint32_t{first} << kFirstDataShift | uint32_t{second} << kSecondDataShift;
+}
 
 // Whether a short message (status and up to two data bytes) can carry this status: every
 // channel status and the defined system common and real-time ones, but not data bytes, system

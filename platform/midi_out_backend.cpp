@@ -14,7 +14,7 @@ constexpr uint8_t kResetControllers[] = {kSustainPedalController, kResetAllContr
 void send_controller_reset(void (*send)(void* state, uint32_t message), void* state) {
     for (int channel = 0; channel < kMidiChannels; ++channel) {
         for (uint8_t controller : kResetControllers) {
-            send(state, (kControlChangeStatus | channel) | uint32_t{controller} << kFirstDataShift);
+            send(state, ShortMessageWord(ChannelStatus(kControlChangeStatus, channel), controller));
         }
     }
 }
