@@ -55,7 +55,7 @@ bool BuildStep(EditStep* step) {
     const uint64_t count = MidiGet(g_edit.song, MIDI_SONG_TRACK_COUNT);
     const uint32_t tracksNow = count == MIDI_FAILURE ? 0 : static_cast<uint32_t>(count);
     const bool structural = !g_edit.origin.empty();
-    bool changed = tracksNow != g_edit.tracksBefore;
+    bool changed = structural && tracksNow != g_edit.tracksBefore;
     for (uint32_t t = 0; t < tracksNow; ++t) {
         const int32_t origin = OriginOf(t);
         TrackSlot slot;

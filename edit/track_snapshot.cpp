@@ -81,10 +81,10 @@ bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot)
 
 bool ReplaceTrackEvents(MidiSong* song, uint32_t track, uint32_t count, const MidiEvent* events) {
     const uint64_t before = EventCount(song, track);
-    if (before > 0) {
-        MidiRemoveTrackEvents(song, track, 0, before - 1, MIDI_UNIT_INDEX);
-        if (EventCount(song, track) == before) return false;
-    }
+    // The engine answers with the events kept (an end of track comes back), 0 also when it failed.
+    if (before > 0 && MidiRemoveTrackEvents(song, track, 0, before - 1, MIDI_UNIT_INDEX) == 0 &&
+        EventCount(song, track) != 0)
+        return false;
     if (count == 0) return true;
     return MidiInsertTrackEvents(song, track, count, events) != 0;
 }
