@@ -11,6 +11,7 @@
 //   the set (all kept open) minus ru_maxrss before, against events x sizeof(MidiEvent) plus the
 //   bytes of their blocks, as the engine's properties report them.
 // --kv prints key=value lines (for peers.sh) instead of the table.
+#include "midi_message.h"
 #include "tonewerk_engine.h"
 
 #include <sys/resource.h>
@@ -127,7 +128,10 @@ bool sameBytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-bool isBlockStatus(uint8_t status) { return status < 0x80 || status == 0xF0 || status == 0xF7; }
+// Meta events (a type below 0x80 as the status) and system exclusive keep their bytes in a block.
+bool isBlockStatus(uint8_t status) {
+    return !IsStatusByte(status) || status == kSysExStatus || status == kSysExEscapeStatus;
+}
 
 // The block bytes of one track, through a copy of its events; the length field stops at 255,
 // so longer blocks are asked for their true size.

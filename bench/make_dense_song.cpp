@@ -19,7 +19,7 @@ constexpr uint32_t kDefaultEventsPerTrack = 400000;
 // A tempo change every 128 bars: a few dozen in all. Not more, because libsmf looks up the tempo
 // of every event by a linear search through its tempo changes, and one per bar (about 6,000)
 // makes its load take over a minute, which would flatter our ratio against it.
-constexpr uint32_t kTempoSpan = 128 * 4 * kDivision;
+constexpr uint32_t kTempoSpanTicks = 128 * 4 * kDivision;
 constexpr int kMaxVoices = 8;
 
 // splitmix64: tiny, and unlike the standard distributions it gives the same numbers everywhere.
@@ -92,7 +92,7 @@ std::vector<uint8_t> tempoBytes(uint32_t microsecondsPerQuarter) {
             static_cast<uint8_t>(microsecondsPerQuarter)};
 }
 
-// Track 0 also carries the tempo map: a tempo change every kTempoSpan ticks.
+// Track 0 also carries the tempo map: a tempo change every kTempoSpanTicks ticks.
 TrackWriter makeTrack(int track, uint32_t eventsWanted) {
     static const uint8_t kControllers[] = {1, 7, 10, 11, 64, 71, 74, 91};
     Random random(0x746F6E6577657266ULL + static_cast<uint64_t>(track));
@@ -110,7 +110,7 @@ TrackWriter makeTrack(int track, uint32_t eventsWanted) {
 
     uint8_t sounding[kMaxVoices];
     int voices = 0;
-    uint32_t nextTempo = kTempoSpan;
+    uint32_t nextTempo = kTempoSpanTicks;
     uint32_t carried = 0;  // what is left of a step after the tempo change that split it
     // Leave room for the closing note-offs and the end-of-track event.
     while (out.events() + static_cast<uint32_t>(voices) + 1 < eventsWanted) {
@@ -123,7 +123,7 @@ TrackWriter makeTrack(int track, uint32_t eventsWanted) {
             uint32_t toTempo = nextTempo - out.tick();
             out.meta(toTempo, 0x51, tempoBytes(400000 + random.below(200000)));
             carried = delta - toTempo;
-            nextTempo += kTempoSpan;
+            nextTempo += kTempoSpanTicks;
             continue;
         }
         // A note-on costs two events, its note-off included; near the end only one may fit.

@@ -1,10 +1,11 @@
 // How late the player sends each message against its ideal time (ticks converted through the
 // song's tempo map), over a dense song played in real time to the capture device; and, in the
-// same run, how late a bare 1 ms absolute-deadline timer wakes, which is the floor for any
+// same run, how late a bare 1 ms absolute-deadline timer wakesMicros, which is the floor for any
 // player built on such a timer. Each is measured idle and with the other core kept busy.
 //
 // Usage: player_lateness [seconds]   (default 120, the length of the song)
 #include "clock.h"
+#include "midi_message.h"
 #include "midi_out.h"
 #include "timer.h"
 #include "tonewerk_engine.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kNoteTicks = 20;  // a note-on or note-off every 20 ticks per
 constexpr double kPeriodMicros = 1000;
 
 struct Summary {
-    double median, p99, max;
+    double median, p99, max;  // microseconds
 };
 
 Summary Summarize(std::vector<double> lateness) {
@@ -47,8 +48,8 @@ MidiSong* DenseSong(double seconds) {
     MidiSong* song = nullptr;
     MidiCreate(MIDI_DEVICE_NONE, kDivision, &song);
     // 120 quarter notes a minute for the first half, then 150: the tempo map is exercised.
-    uint32_t half = static_cast<uint32_t>(seconds / 2 * 1e6 / (500000.0 / kDivision));
-    uint32_t end = half + static_cast<uint32_t>(seconds / 2 * 1e6 / (400000.0 / kDivision));
+    uint32_t halfTicks = static_cast<uint32_t>(seconds / 2 * 1e6 / (500000.0 / kDivision));
+    uint32_t endTicks = halfTicks + static_cast<uint32_t>(seconds / 2 * 1e6 / (400000.0 / kDivision));
     for (int t = 0; t < kTracks; ++t) {
         MidiInsertTrack(song, t);
         std::vector<MidiEvent> events;
@@ -56,7 +57,7 @@ MidiSong* DenseSong(double seconds) {
             static uint8_t tempo[2][3] = {{0x07, 0xA1, 0x20}, {0x06, 0x1A, 0x80}};
             for (int i = 0; i < 2; ++i) {
                 MidiEvent e{};
-                e.tick = i == 0 ? 0 : half;
+                e.tick = i == 0 ? 0 : halfTicks;
                 e.status = MIDI_META_TEMPO;
                 e.length = 3;
                 e.data.block = tempo[i];
@@ -64,10 +65,10 @@ MidiSong* DenseSong(double seconds) {
             }
         }
         bool on = true;
-        for (uint32_t tick = t * 2; tick < end; tick += kNoteTicks, on = !on) {
+        for (uint32_t tick = t * 2; tick < endTicks; tick += kNoteTicks, on = !on) {
             MidiEvent e{};
             e.tick = tick;
-            e.status = static_cast<uint8_t>((on ? 0x90 : 0x80) | t);
+            e.status = ChannelStatus(on ? kNoteOnStatus : kNoteOffStatus, t);
             e.length = 2;
             e.data.bytes[0] = static_cast<uint8_t>(48 + t);
             e.data.bytes[1] = on ? 100 : 0;
@@ -94,7 +95,7 @@ PlayerResult PlaySong(double seconds) {
     for (int t = 0; t < kTracks; ++t) {
         uint64_t count = MidiTrackGet(song, t, MIDI_TRACK_EVENT_COUNT);
         for (uint32_t i = 0; i < count; ++i)
-            if ((MidiEventGet(song, t, i, MIDI_EVENT_STATUS) & 0xE0) == 0x80)
+            if (IsNoteStatus(static_cast<uint8_t>(MidiEventGet(song, t, i, MIDI_EVENT_STATUS))))
                 ideal[t].push_back(static_cast<double>(MidiEventGet(song, t, i, MIDI_EVENT_TIME)));
     }
     midi_out_clear_captured(out);
@@ -102,27 +103,28 @@ PlayerResult PlaySong(double seconds) {
     auto wallBefore = std::chrono::steady_clock::now();
     MidiPlay(song);
     while (MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    double cpu = CpuSeconds() - cpuBefore;
+    double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    double cpuSeconds = CpuSeconds() - cpuBefore;
 
     // Playback starts at the first step, which sends the events at tick 0: that is time 0.
     std::vector<CapturedMessage> captured = midi_out_captured(out);
-    double start = 0;
+    double startMicros = 0;
     for (const CapturedMessage& m : captured)
-        if (!m.reset && (m.message & 0xE0) == 0x80) {
-            start = static_cast<double>(m.timeMicros);
+        if (!m.reset && IsNoteStatus(static_cast<uint8_t>(m.message))) {
+            startMicros = static_cast<double>(m.timeMicros);
             break;
         }
     std::vector<size_t> next(kTracks, 0);
     std::vector<double> lateness;
     std::vector<std::pair<double, double>> byTime;
     for (const CapturedMessage& m : captured) {
-        int channel = m.message & 0x0F;
-        if (m.reset || (m.message & 0xE0) != 0x80 || channel >= kTracks || next[channel] >= ideal[channel].size()) continue;
-        double expected = ideal[channel][next[channel]++];
-        double late = static_cast<double>(m.timeMicros) - start - expected;
-        lateness.push_back(late);
-        byTime.push_back({expected, late});
+        uint8_t status = static_cast<uint8_t>(m.message);
+        int channel = StatusChannel(status);
+        if (m.reset || !IsNoteStatus(status) || channel >= kTracks || next[channel] >= ideal[channel].size()) continue;
+        double expectedMicros = ideal[channel][next[channel]++];
+        double lateMicros = static_cast<double>(m.timeMicros) - startMicros - expectedMicros;
+        lateness.push_back(lateMicros);
+        byTime.push_back({expectedMicros, lateMicros});
     }
     MidiClose(song);
     std::sort(byTime.begin(), byTime.end());
@@ -132,30 +134,30 @@ PlayerResult PlaySong(double seconds) {
         first.push_back(byTime[i].second);
         last.push_back(byTime[byTime.size() - 1 - i].second);
     }
-    return {Summarize(lateness), Summarize(last).median - Summarize(first).median, 100.0 * cpu / wall, lateness.size()};
+    return {Summarize(lateness), Summarize(last).median - Summarize(first).median, 100.0 * cpuSeconds / wallSeconds, lateness.size()};
 }
 
 struct TimerProbe {
-    std::vector<double> wakes;
+    std::vector<double> wakesMicros;
 };
 
 bool RecordWake(void* user) {
     auto* probe = static_cast<TimerProbe*>(user);
-    probe->wakes.push_back(static_cast<double>(clock_counter()) * 1e6 / clock_frequency());
+    probe->wakesMicros.push_back(static_cast<double>(clock_counter()) * 1e6 / clock_frequency());
     return true;
 }
 
 Summary BareTimer(double seconds) {
     TimerProbe probe;
-    probe.wakes.reserve(static_cast<size_t>(seconds * 1000) + 100);
+    probe.wakesMicros.reserve(static_cast<size_t>(seconds * 1000) + 100);
     PeriodicTimer* timer = timer_start(static_cast<uint64_t>(kPeriodMicros), RecordWake, &probe);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    double origin = static_cast<double>(timer_origin_nanos(timer)) / 1000;
+    double originMicros = static_cast<double>(timer_origin_nanos(timer)) / 1000;
     timer_stop(timer);
     // Deadlines lie at the timer's origin plus whole periods; a wake is late by its distance
     // past the last deadline (a wake more than a period late would count from the next one).
     std::vector<double> lateness;
-    for (double wake : probe.wakes) lateness.push_back(std::fmod(wake - origin, kPeriodMicros));
+    for (double wakeMicros : probe.wakesMicros) lateness.push_back(std::fmod(wakeMicros - originMicros, kPeriodMicros));
     return Summarize(lateness);
 }
 

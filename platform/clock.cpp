@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint64_t kNanosPerSecond = 1000000000;
-constexpr uint64_t kManualFrequency = 1000000;  // one count per microsecond
+constexpr uint64_t kManualCountsPerSecond = 1000000;  // one count per microsecond
 constexpr uint64_t kManualStart = 1;            // 0 would read as "no reading yet" to the player
 
 std::atomic<bool> manualMode{false};
@@ -38,7 +38,7 @@ uint64_t clock_counter() {
 }
 
 uint64_t clock_frequency() {
-    return manualMode.load(std::memory_order_acquire) ? kManualFrequency : kNanosPerSecond;
+    return manualMode.load(std::memory_order_acquire) ? kManualCountsPerSecond : kNanosPerSecond;
 }
 
 // Each switch to the manual clock starts it again at 1, so every test begins from the same reading.

@@ -27,7 +27,7 @@ struct MidiOutBackend {
     // (`device` null). Null when it is gone or refuses.
     void* (*open)(const MidiOutDevice* device);
     // Optional: opens a device that makes sound only when render asks for it; null when it cannot.
-    void* (*open_renderer)(int32_t sampleRate);
+    void* (*open_renderer)(int32_t sampleRateHz);
     // A short message: status in bits 0-7, first data byte in bits 8-15, second in bits 16-23.
     void (*send)(void* state, uint32_t message);
     // Turns off every sounding note and returns the controllers to their defaults.

@@ -33,8 +33,8 @@ constexpr const char* kSoundfontPaths[] = {
 // start) a JACK server.
 constexpr const char* kAudioDrivers[] = {"pipewire", "pulseaudio", "alsa"};
 
-constexpr int32_t kMinSampleRate = 8000;  // FluidSynth's own bounds
-constexpr int32_t kMaxSampleRate = 96000;
+constexpr int32_t kMinSampleRateHz = 8000;  // FluidSynth's own bounds
+constexpr int32_t kMaxSampleRateHz = 96000;
 constexpr int kStereo = 2;
 
 constexpr int kDataBits = 7;
@@ -82,7 +82,7 @@ void free_synth(Synth* synth) {
 
 // A synthesizer without a soundfont yet; null when FluidSynth cannot make one. A rate of 0 keeps
 // FluidSynth's own.
-Synth* make_synth(double sampleRate) {
+Synth* make_synth(double sampleRateHz) {
     silence_fluidsynth();
     alsa_silence_errors();
     Synth* synth = new Synth{new_fluid_settings(), nullptr, nullptr};
@@ -90,8 +90,8 @@ Synth* make_synth(double sampleRate) {
         free_synth(synth);
         return nullptr;
     }
-    if (sampleRate > 0) {
-        fluid_settings_setnum(synth->settings, "synth.sample-rate", sampleRate);
+    if (sampleRateHz > 0) {
+        fluid_settings_setnum(synth->settings, "synth.sample-rate", sampleRateHz);
     }
     synth->synth = new_fluid_synth(synth->settings);
     if (synth->synth == nullptr) {
@@ -168,15 +168,15 @@ void* synth_open_live(const MidiOutDevice* device) {
     return synth;
 }
 
-void* synth_open_render(int32_t sampleRate) {
-    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+void* synth_open_render(int32_t sampleRateHz) {
+    if (sampleRateHz < kMinSampleRateHz || sampleRateHz > kMaxSampleRateHz) {
         return nullptr;
     }
     std::string soundfont = synth_soundfont_path();
     if (soundfont.empty()) {
         return nullptr;
     }
-    Synth* synth = make_synth(sampleRate);
+    Synth* synth = make_synth(sampleRateHz);
     if (synth != nullptr && !load_soundfont(synth, soundfont)) {
         free_synth(synth);
         return nullptr;

@@ -17,7 +17,7 @@
 
 struct PeriodicTimer {
     uint64_t periodNanos;
-    uint64_t origin;  // deadlines are origin + n periods, n from 1; set before the thread starts
+    uint64_t originNanos;  // deadlines are origin + n periods, n from 1; set before the thread starts
     bool (*tick)(void* user);
     void* user;
     std::atomic<bool> stopRequested{false};
@@ -34,17 +34,17 @@ constexpr uint64_t kStopCheckNanos = 20000000;
 // Real-time priority asked for the timer thread: above ordinary threads, below audio servers.
 constexpr int kRealtimePriority = 20;
 
-void sleep_until(uint64_t deadline) {
+void sleep_until(uint64_t deadlineNanos) {
 #if defined(__linux__)
     timespec when{};
-    when.tv_sec = static_cast<time_t>(deadline / kNanosPerSecond);
-    when.tv_nsec = static_cast<long>(deadline % kNanosPerSecond);
+    when.tv_sec = static_cast<time_t>(deadlineNanos / kNanosPerSecond);
+    when.tv_nsec = static_cast<long>(deadlineNanos % kNanosPerSecond);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
     }
 #else
-    uint64_t now = monotonic_nanos();
-    if (deadline > now) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - now));
+    uint64_t nowNanos = monotonic_nanos();
+    if (deadlineNanos > nowNanos) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(deadlineNanos - nowNanos));
     }
 #endif
 }
@@ -60,43 +60,43 @@ void tune_timer_thread() {
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
-// Sleeps until `deadline` unless a stop is asked for first; true when the deadline was reached.
-bool wait_for(PeriodicTimer* timer, uint64_t deadline) {
+// Sleeps until the deadline unless a stop is asked for first; true when the deadline was reached.
+bool wait_for(PeriodicTimer* timer, uint64_t deadlineNanos) {
     for (;;) {
         if (timer->stopRequested.load(std::memory_order_acquire)) {
             return false;
         }
-        uint64_t now = monotonic_nanos();
-        if (now >= deadline) {
+        uint64_t nowNanos = monotonic_nanos();
+        if (nowNanos >= deadlineNanos) {
             return true;
         }
-        sleep_until(deadline - now > kStopCheckNanos ? now + kStopCheckNanos : deadline);
+        sleep_until(deadlineNanos - nowNanos > kStopCheckNanos ? nowNanos + kStopCheckNanos : deadlineNanos);
     }
 }
 
 // The timer thread.
 void run_timer(PeriodicTimer* timer) {
     tune_timer_thread();
-    const uint64_t origin = timer->origin;
-    uint64_t deadline = origin + timer->periodNanos;
-    while (wait_for(timer, deadline)) {
+    const uint64_t originNanos = timer->originNanos;
+    uint64_t deadlineNanos = originNanos + timer->periodNanos;
+    while (wait_for(timer, deadlineNanos)) {
         if (!timer->tick(timer->user)) {
             break;
         }
-        deadline = timer_next_deadline(origin, timer->periodNanos, deadline, monotonic_nanos());
+        deadlineNanos = timer_next_deadline(originNanos, timer->periodNanos, deadlineNanos, monotonic_nanos());
     }
     timer->ended.store(true, std::memory_order_release);
 }
 
 }  // namespace
 
-uint64_t timer_next_deadline(uint64_t origin, uint64_t period, uint64_t previous, uint64_t now) {
-    uint64_t next = previous + period;
-    if (next > now) {
-        return next;
+uint64_t timer_next_deadline(uint64_t originNanos, uint64_t periodNanos, uint64_t previousNanos, uint64_t nowNanos) {
+    uint64_t nextNanos = previousNanos + periodNanos;
+    if (nextNanos > nowNanos) {
+        return nextNanos;
     }
-    uint64_t periodsPassed = (now - origin) / period;
-    return origin + (periodsPassed + 1) * period;
+    uint64_t periodsPassed = (nowNanos - originNanos) / periodNanos;
+    return originNanos + (periodsPassed + 1) * periodNanos;
 }
 
 PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void* user) {
@@ -107,7 +107,7 @@ PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void
     timer->periodNanos = periodMicros * kNanosPerMicro;
     timer->tick = tick;
     timer->user = user;
-    timer->origin = monotonic_nanos();
+    timer->originNanos = monotonic_nanos();
     try {
         timer->thread = std::thread(run_timer, timer);
     } catch (const std::system_error&) {
@@ -132,5 +132,5 @@ bool timer_running(const PeriodicTimer* timer) {
 }
 
 uint64_t timer_origin_nanos(const PeriodicTimer* timer) {
-    return timer == nullptr ? 0 : timer->origin;
+    return timer == nullptr ? 0 : timer->originNanos;
 }

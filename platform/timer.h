@@ -27,6 +27,6 @@ uint64_t timer_origin_nanos(const PeriodicTimer* timer);
 // False once the thread has ended by itself or has been asked to end.
 bool timer_running(const PeriodicTimer* timer);
 
-// The deadline after the one at `previous` (nanoseconds, like the rest): the next multiple of
-// `period` from `origin` that lies after `now`, and never before previous + period.
-uint64_t timer_next_deadline(uint64_t origin, uint64_t period, uint64_t previous, uint64_t now);
+// The deadline after the one at `previousNanos`: the next multiple of the period from the origin
+// that lies after `nowNanos`, and never before the previous deadline plus one period.
+uint64_t timer_next_deadline(uint64_t originNanos, uint64_t periodNanos, uint64_t previousNanos, uint64_t nowNanos);

@@ -6,7 +6,7 @@
 
 struct WavWriter {
     AtomicFile file;
-    uint32_t sampleRate;
+    uint32_t sampleRateHz;
     uint64_t dataBytes;
     bool failed;
 };
@@ -17,7 +17,7 @@ constexpr int kChannels = 2;
 constexpr int kBitsPerSample = 16;
 constexpr int kBytesPerFrame = kChannels * kBitsPerSample / 8;
 constexpr uint16_t kPcmFormat = 1;
-constexpr uint32_t kFormatChunkSize = 16;
+constexpr uint32_t kFormatChunkBytes = 16;
 constexpr uint32_t kHeaderBytes = 44;
 // RIFF's size field counts everything after itself: the rest of the header plus the samples.
 constexpr uint32_t kRiffSizeOverData = kHeaderBytes - 8;
@@ -42,16 +42,16 @@ unsigned char* put_tag(unsigned char* at, const char (&tag)[5]) {
     return at;
 }
 
-void fill_header(unsigned char (&header)[kHeaderBytes], uint32_t sampleRate, uint32_t dataBytes) {
+void fill_header(unsigned char (&header)[kHeaderBytes], uint32_t sampleRateHz, uint32_t dataBytes) {
     unsigned char* at = put_tag(header, "RIFF");
     at = put32(at, dataBytes + kRiffSizeOverData);
     at = put_tag(at, "WAVE");
     at = put_tag(at, "fmt ");
-    at = put32(at, kFormatChunkSize);
+    at = put32(at, kFormatChunkBytes);
     at = put16(at, kPcmFormat);
     at = put16(at, kChannels);
-    at = put32(at, sampleRate);
-    at = put32(at, sampleRate * kBytesPerFrame);
+    at = put32(at, sampleRateHz);
+    at = put32(at, sampleRateHz * kBytesPerFrame);
     at = put16(at, kBytesPerFrame);
     at = put16(at, kBitsPerSample);
     at = put_tag(at, "data");
@@ -61,14 +61,14 @@ void fill_header(unsigned char (&header)[kHeaderBytes], uint32_t sampleRate, uin
 // The header with the sizes as they are now, over the one at the start of the file.
 bool write_header(const WavWriter& writer) {
     unsigned char header[kHeaderBytes];
-    fill_header(header, writer.sampleRate, static_cast<uint32_t>(writer.dataBytes));
+    fill_header(header, writer.sampleRateHz, static_cast<uint32_t>(writer.dataBytes));
     return lseek(writer.file.fd, 0, SEEK_SET) == 0 && atomic_file_write(writer.file, header, sizeof header);
 }
 
 }  // namespace
 
-WavWriter* wav_open(const char* path, int32_t sampleRate) {
-    if (path == nullptr || sampleRate <= 0) {
+WavWriter* wav_open(const char* path, int32_t sampleRateHz) {
+    if (path == nullptr || sampleRateHz <= 0) {
         return nullptr;
     }
     AtomicFile file;
@@ -76,7 +76,7 @@ WavWriter* wav_open(const char* path, int32_t sampleRate) {
         return nullptr;
     }
     // The sizes are placeholders until wav_close knows them.
-    WavWriter* writer = new WavWriter{file, static_cast<uint32_t>(sampleRate), 0, false};
+    WavWriter* writer = new WavWriter{file, static_cast<uint32_t>(sampleRateHz), 0, false};
     writer->failed = !write_header(*writer);
     return writer;
 }

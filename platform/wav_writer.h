@@ -8,7 +8,7 @@
 struct WavWriter;
 
 // Null when the temporary file cannot be made or the rate is not positive.
-WavWriter* wav_open(const char* path, int32_t sampleRate);
+WavWriter* wav_open(const char* path, int32_t sampleRateHz);
 // Appends frames of interleaved samples, left first. False when writing failed or the file would
 // outgrow the 4 GiB that WAV's sizes can state; wav_close then fails too.
 bool wav_write(WavWriter* writer, const int16_t* interleavedStereo, int32_t frames);

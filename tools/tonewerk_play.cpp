@@ -24,7 +24,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 constexpr uint64_t kRenderStepMicros = 1000;   // one player step per millisecond of sound
 constexpr uint64_t kRenderTailMicros = 2000000;  // room for the last notes to ring out
-constexpr int32_t kDefaultRate = 44100;
+constexpr uint64_t kMicrosPerSecond = 1000000;
+constexpr int32_t kDefaultRateHz = 44100;
 
 std::atomic<bool> interrupted{false};
 
@@ -76,18 +77,18 @@ int Play(const char* file, int32_t device, bool loop) {
     MidiSet(song, MIDI_SONG_LOOP, loop ? 1 : 0);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    const std::string length = Clock(MidiGet(song, MIDI_SONG_LENGTH));
+    const std::string lengthText = Clock(MidiGet(song, MIDI_SONG_LENGTH));
     const bool terminal = isatty(STDOUT_FILENO);
     MidiPlay(song);
     int lastSecond = -1;
     while (!interrupted && MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING) {
-        uint64_t position = MidiGet(song, MIDI_SONG_POSITION_TIME);
+        uint64_t positionMicros = MidiGet(song, MIDI_SONG_POSITION_TIME);
         if (terminal) {
-            std::printf("\r%s / %s ", Clock(position).c_str(), length.c_str());
+            std::printf("\r%s / %s ", Clock(positionMicros).c_str(), lengthText.c_str());
             std::fflush(stdout);
-        } else if (static_cast<int>(position / 1000000) != lastSecond) {
-            lastSecond = static_cast<int>(position / 1000000);
-            std::printf("%s / %s\n", Clock(position).c_str(), length.c_str());
+        } else if (static_cast<int>(positionMicros / kMicrosPerSecond) != lastSecond) {
+            lastSecond = static_cast<int>(positionMicros / kMicrosPerSecond);
+            std::printf("%s / %s\n", Clock(positionMicros).c_str(), lengthText.c_str());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -97,12 +98,12 @@ int Play(const char* file, int32_t device, bool loop) {
     return interrupted ? kExitInterrupted : 0;
 }
 
-int Render(const char* file, const char* wavPath, int32_t rate) {
+int Render(const char* file, const char* wavPath, int32_t rateHz) {
     // The manual clock makes every step exactly one millisecond of sound, however fast we run.
     clock_use_manual(true);
     MidiSong* song = OpenSong(file);
     if (song == nullptr) return kExitError;
-    MidiOut* synth = midi_out_open_synth_render(rate);
+    MidiOut* synth = midi_out_open_synth_render(rateHz);
     if (synth == nullptr) {
         std::fprintf(stderr, "tonewerk-play: the built-in synthesizer needs a General MIDI soundfont "
                              "(for example the package timgm6mb-soundfont)\n");
@@ -110,7 +111,7 @@ int Render(const char* file, const char* wavPath, int32_t rate) {
         return kExitError;
     }
     MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(synth));
-    WavWriter* wav = wav_open(wavPath, rate);
+    WavWriter* wav = wav_open(wavPath, rateHz);
     if (wav == nullptr) {
         std::fprintf(stderr, "tonewerk-play: cannot write \"%s\"\n", wavPath);
         MidiClose(song);
@@ -118,20 +119,20 @@ int Render(const char* file, const char* wavPath, int32_t rate) {
     }
     std::signal(SIGINT, OnInterrupt);
     std::vector<int16_t> samples;
-    uint64_t framesDone = 0, microsDone = 0, tailLeft = kRenderTailMicros;
+    uint64_t framesDone = 0, microsDone = 0, tailLeftMicros = kRenderTailMicros;
     bool ok = true, ended = false;
-    while (ok && !interrupted && tailLeft > 0) {
+    while (ok && !interrupted && tailLeftMicros > 0) {
         if (!ended) {
-            uint64_t before = MidiGet(song, MIDI_SONG_POSITION_TIME);
+            uint64_t beforeMicros = MidiGet(song, MIDI_SONG_POSITION_TIME);
             MidiNext(song);
             // The step that ends the song rewinds it to the start.
-            ended = MidiGet(song, MIDI_SONG_POSITION_TIME) < before;
+            ended = MidiGet(song, MIDI_SONG_POSITION_TIME) < beforeMicros;
         } else {
-            tailLeft -= kRenderStepMicros;
+            tailLeftMicros -= kRenderStepMicros;
         }
         clock_manual_advance(kRenderStepMicros);
         microsDone += kRenderStepMicros;
-        uint64_t frames = microsDone * static_cast<uint64_t>(rate) / 1000000 - framesDone;
+        uint64_t frames = microsDone * static_cast<uint64_t>(rateHz) / kMicrosPerSecond - framesDone;
         samples.resize(frames * 2);
         ok = frames == 0 || (midi_out_synth_render(synth, static_cast<int32_t>(frames), samples.data()) &&
                              wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
@@ -162,7 +163,7 @@ bool ParseInt(const char* text, int32_t* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int32_t device = kMidiOutDefault, rate = kDefaultRate;
+    int32_t device = kMidiOutDefault, rateHz = kDefaultRateHz;
     bool loop = false, list = false;
     const char* wav = nullptr;
     const char* file = nullptr;
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--device" && hasValue) {
             if (!ParseInt(argv[++i], &device)) return Usage(), kExitUsage;
         } else if (arg == "--rate" && hasValue) {
-            if (!ParseInt(argv[++i], &rate)) return Usage(), kExitUsage;
+            if (!ParseInt(argv[++i], &rateHz)) return Usage(), kExitUsage;
         } else if (arg == "--render" && hasValue) {
             wav = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
@@ -191,5 +192,5 @@ int main(int argc, char** argv) {
     }
     if (list) return ListDevices();
     if (file == nullptr) return Usage(), kExitUsage;
-    return wav != nullptr ? Render(file, wav, rate) : Play(file, device, loop);
+    return wav != nullptr ? Render(file, wav, rateHz) : Play(file, device, loop);
 }
