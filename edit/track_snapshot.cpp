@@ -62,20 +62,29 @@ bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
 
 bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot) {
     if (EventCount(song, track) != snapshot.count) return false;
-    if (snapshot.count == 0) return true;
-    TrackSnapshot now;
-    if (!CaptureTrack(song, track, &now)) return false;
-    bool same = now.count == snapshot.count;
-    size_t nextLong = 0, nextLongNow = 0;
-    for (uint32_t i = 0; same && i < now.count; ++i) {
-        const MidiEvent& a = snapshot.events[i];
-        const MidiEvent& b = now.events[i];
-        const bool block = IsBlockStatus(a.status);
-        const uint32_t aSize = block ? BlockSize(a, snapshot.longBlockSizes, &nextLong) : 0;
-        const uint32_t bSize = IsBlockStatus(b.status) ? BlockSize(b, now.longBlockSizes, &nextLongNow) : 0;
-        same = SameEvent(a, aSize, b, bSize);
+    // The song's events are fetched a window at a time, so that a changed track is told from
+    // its first difference without a copy of all of it.
+    constexpr uint32_t kWindow = 4096;
+    size_t nextLong = 0;
+    bool same = true;
+    for (uint32_t first = 0; same && first < snapshot.count; first += kWindow) {
+        const uint32_t last = std::min(snapshot.count, first + kWindow) - 1;
+        MidiEvent* now = nullptr;
+        const uint32_t n = MidiGetTrackEvents(song, track, first, last, MIDI_UNIT_INDEX, &now);
+        same = n == last - first + 1;
+        for (uint32_t k = 0; same && k < n; ++k) {
+            const MidiEvent& before = snapshot.events[first + k];
+            const bool block = IsBlockStatus(before.status);
+            const uint32_t beforeSize = block ? BlockSize(before, snapshot.longBlockSizes, &nextLong) : 0;
+            uint32_t nowSize = now[k].length;
+            if (IsBlockStatus(now[k].status) && now[k].length == kLongBlockLength) {
+                const uint64_t size = MidiEventGet(song, track, first + k, MIDI_EVENT_LENGTH);
+                nowSize = size == MIDI_FAILURE ? kLongBlockLength : static_cast<uint32_t>(size);
+            }
+            same = SameEvent(before, beforeSize, now[k], block ? nowSize : 0);
+        }
+        if (n) MidiCleanEvents(n, now);
     }
-    ReleaseSnapshot(now);
     return same;
 }
 

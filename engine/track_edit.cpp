@@ -137,7 +137,15 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
         }
         merged[n++] = copy;
     }
-    std::stable_sort(merged, merged + n, EventBefore);
+    // The track's own events are in order, and so, as a rule, are the caller's: then sorting
+    // the new ones alone and merging them in gives the same order at a fraction of the cost.
+    MidiEvent* added = merged + kept;
+    if (!std::is_sorted(merged, added, EventBefore)) {
+        std::stable_sort(merged, merged + n, EventBefore);
+    } else {
+        if (!std::is_sorted(added, merged + n, EventBefore)) std::stable_sort(added, merged + n, EventBefore);
+        std::inplace_merge(merged, added, merged + n, EventBefore);
+    }
     merged[n] = EndOfTrack(n > 0 ? merged[n - 1].tick : 0);
     ++n;
 

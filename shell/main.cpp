@@ -27,7 +27,7 @@ namespace {
 constexpr int kSplashWidth = 400, kSplashHeight = 80;
 constexpr int kSplashLineTop = 50, kSplashLineHeight = 20;
 // The screenshot waits this long for the window manager and the first paint.
-constexpr double kScreenshotDelay = 1.0;
+constexpr double kScreenshotDelaySeconds = 1.0;
 
 // The program takes no arguments. The exceptions are hidden: a set for the documentation's
 // screenshot, --screenshot OUT.png [--open FILE] [--track N], and --quit-after-first-paint for
@@ -107,12 +107,14 @@ int main(int argc, char** argv) {
         g_view.currentTrack = static_cast<uint16_t>(request.track);
         RefreshToolbar();
     }
-    if (!request.output.empty()) Fl::add_timeout(kScreenshotDelay, TakeScreenshot, &request);
+    if (!request.output.empty()) Fl::add_timeout(kScreenshotDelaySeconds, TakeScreenshot, &request);
     if (request.quitAfterFirstPaint) {
         while (ViewPaintCount() == 0 && Fl::first_window() != nullptr) Fl::wait();
         // Wall-clock time of the first paint, so the benchmark can leave out the exit.
         std::printf("first paint %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                std::chrono::system_clock::now().time_since_epoch()).count()));
+        // Where the texts came from, so that an installed copy can be checked.
+        std::printf("data folder %s\n", DataFolder().c_str());
         std::fflush(stdout);
         DestroyMainWindow();
         return 0;

@@ -1,0 +1,119 @@
+// Undo and redo of one large edit: every note of a 100,000-note track moved up a semitone in one
+// edit bracket, then undone and redone ROUNDS times (default 21). Prints the median and the
+// slowest of each, and the memory the undo step holds beside the track's own event array.
+//   undo_transpose [ROUNDS] [NOTES]
+#include "document.h"
+#include "edit_bracket.h"
+#include "midi_message.h"
+#include "undo_history.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kDivision = 480;
+constexpr uint32_t kNoteTicks = 120;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+MidiSong* MakeSong(uint32_t notes) {
+    MidiSong* song = nullptr;
+    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &song) || !MidiInsertTrack(song, 0)) return nullptr;
+    std::vector<MidiEvent> events;
+    events.reserve(size_t{notes} * 2);
+    for (uint32_t i = 0; i < notes; ++i) {
+        MidiEvent on{}, off{};
+        on.tick = i * kNoteTicks;
+        on.status = kNoteOnStatus;
+        on.length = 2;
+        on.data.bytes[0] = static_cast<uint8_t>(36 + i % 48);
+        on.data.bytes[1] = 100;
+        off = on;
+        off.tick = on.tick + kNoteTicks / 2;
+        off.status = kNoteOffStatus;
+        off.data.bytes[1] = 0;
+        events.push_back(on);
+        events.push_back(off);
+    }
+    if (!MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data())) {
+        MidiClose(song);
+        return nullptr;
+    }
+    return song;
+}
+
+// What a transpose of the whole track does: copy the events, change the keys, put them back.
+void TransposeAll() {
+    const uint64_t count = MidiTrackGet(g_document.song, 0, MIDI_TRACK_EVENT_COUNT);
+    MidiEvent* events = nullptr;
+    const uint32_t n = MidiGetTrackEvents(g_document.song, 0, 0, count - 1, MIDI_UNIT_INDEX, &events);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t kind = StatusKind(events[i].status);
+        if (IsChannelStatus(events[i].status) && (kind == kNoteOnStatus || kind == kNoteOffStatus))
+            ++events[i].data.bytes[0];
+    }
+    BeginEdit();
+    EditReplaceEvents(0, n, events);
+    EndEdit();
+    MidiCleanEvents(n, events);
+}
+
+struct Figures {
+    double median, slowest;
+};
+
+Figures Summarise(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const uint32_t notes = argc > 2 ? static_cast<uint32_t>(std::max(1, std::atoi(argv[2]))) : 100000;
+    g_document.song = MakeSong(notes);
+    if (!g_document.song) {
+        std::fprintf(stderr, "undo_transpose: could not make the song\n");
+        return 1;
+    }
+    const uint64_t events = MidiTrackGet(g_document.song, 0, MIDI_TRACK_EVENT_COUNT);
+
+    const Clock::time_point editStart = Clock::now();
+    TransposeAll();
+    const double editMs = MillisSince(editStart);
+    if (g_document.history.undo.size() != 1) {
+        std::fprintf(stderr, "undo_transpose: the edit recorded no step\n");
+        return 1;
+    }
+    const size_t stepBytes = g_document.history.undo.back().bytes;
+
+    std::vector<double> undoMs, redoMs;
+    for (int r = 0; r < rounds; ++r) {
+        Clock::time_point start = Clock::now();
+        Undo();
+        undoMs.push_back(MillisSince(start));
+        start = Clock::now();
+        Redo();
+        redoMs.push_back(MillisSince(start));
+    }
+    const Figures undo = Summarise(undoMs), redo = Summarise(redoMs);
+    const double arrayMb = static_cast<double>(events * sizeof(MidiEvent)) / 1e6;
+    std::printf("track: %u notes, %llu events, event array %.2f MB\n", notes,
+                static_cast<unsigned long long>(events), arrayMb);
+    std::printf("transpose edit (copy, change, replace, record): %.2f ms\n", editMs);
+    std::printf("undo over %d rounds: median %.2f ms, slowest %.2f ms\n", rounds, undo.median, undo.slowest);
+    std::printf("redo over %d rounds: median %.2f ms, slowest %.2f ms\n", rounds, redo.median, redo.slowest);
+    std::printf("undo step holds %.2f MB: %.2f x the event array\n", static_cast<double>(stepBytes) / 1e6,
+                static_cast<double>(stepBytes) / 1e6 / arrayMb);
+    CloseDocument();
+    return 0;
+}
