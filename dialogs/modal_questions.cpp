@@ -254,8 +254,5 @@ void modal_script(const std::vector<ModalScriptAnswer>& answers) {
 
 void modal_script_end() { TheScript() = Script{}; }
 
-bool modal_scripted() { return TheScript().active; }
-
 const std::vector<ModalRecord>& modal_script_log() { return TheScript().log; }
 
-size_t modal_script_pending() { return TheScript().answers.size(); }

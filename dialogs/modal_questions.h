@@ -45,8 +45,5 @@ struct ModalRecord {
 };
 void modal_script(const std::vector<ModalScriptAnswer>& answers);
 void modal_script_end();
-bool modal_scripted();
 // Every question asked since modal_script, in order.
 const std::vector<ModalRecord>& modal_script_log();
-// Answers still queued.
-size_t modal_script_pending();
