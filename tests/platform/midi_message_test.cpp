@@ -26,14 +26,19 @@ TEST(ShortMessageTest, DataBytesFollowTheStatusByte) {
     }
 }
 
-TEST(ShortMessageTest, ChannelStatusesSplitIntoKindAndChannel) {
+TEST(ShortMessageTest, ChannelStatusesSplitIntoKindAndChannelAndBack) {
     EXPECT_FALSE(IsChannelStatus(0x7F));
     EXPECT_TRUE(IsChannelStatus(0x80));
     EXPECT_TRUE(IsChannelStatus(0xEF));
     EXPECT_FALSE(IsChannelStatus(0xF0));
+    EXPECT_TRUE(IsNoteStatus(0x8F));
+    EXPECT_TRUE(IsNoteStatus(0x90));
+    EXPECT_FALSE(IsNoteStatus(0xA0));
     EXPECT_EQ(StatusKind(0x9C), kNoteOnStatus);
     EXPECT_EQ(StatusChannel(0x9C), 12);
-    EXPECT_EQ(StatusKind(0xE0 | (kMidiChannels - 1)), kPitchBendStatus);
+    EXPECT_EQ(ChannelStatus(kPitchBendStatus, kMidiChannels - 1), 0xEF);
+    EXPECT_EQ(ShortMessageWord(ChannelStatus(kNoteOnStatus, 3), 0x3C, 0x64), 0x643C93u);
+    EXPECT_EQ(ShortMessageWord(kTuneRequestStatus), 0xF6u);
 }
 
 }  // namespace
