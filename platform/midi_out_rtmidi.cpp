@@ -131,9 +131,8 @@ void system_port_send(void* state, uint32_t message) {
     // Data bytes keep 7 bits, so a stray high bit can never reach the device as a status.
     unsigned char bytes[3] = {status, static_cast<unsigned char>((message >> kFirstDataShift) & kDataByteMask),
                               static_cast<unsigned char>((message >> kSecondDataShift) & kDataByteMask)};
-    uint8_t kind = StatusKind(status);
-    if (kind == kNoteOnStatus || kind == kNoteOffStatus) {
-        bool on = kind == kNoteOnStatus && bytes[2] != 0;
+    if (IsNoteStatus(status)) {
+        bool on = StatusKind(status) == kNoteOnStatus && bytes[2] != 0;
         port->sounding[StatusChannel(status)][bytes[1]] = on;
     }
     port->rtmidi->sendMessage(bytes, static_cast<size_t>(1 + ShortMessageDataBytes(status)));
@@ -145,7 +144,7 @@ void system_port_reset(void* state) {
     for (int channel = 0; channel < kMidiChannels; ++channel) {
         for (int key = 0; key < kMidiKeys; ++key) {
             if (port->sounding[channel][key]) {
-                unsigned char off[3] = {static_cast<unsigned char>(kNoteOffStatus | channel), static_cast<unsigned char>(key), 0};
+                unsigned char off[3] = {ChannelStatus(kNoteOffStatus, channel), static_cast<unsigned char>(key), 0};
                 port->rtmidi->sendMessage(off, sizeof off);
             }
         }
