@@ -226,3 +226,10 @@ uint64_t EditSetDivision(uint32_t division) {
     EndEdit();
     return old;
 }
+
+bool EditKeepMarks(uint32_t track) {
+    BeginEdit();
+    const bool kept = Touch(track);
+    EndEdit();
+    return kept;
+}

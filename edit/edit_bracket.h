@@ -30,3 +30,6 @@ uint32_t EditRemoveEvents(uint32_t track, uint64_t from, uint64_t to, uint32_t u
 // Puts `events` in place of all of the track's events; the track keeps its place and mute flag.
 bool EditReplaceEvents(uint32_t track, uint32_t count, const MidiEvent* events);
 uint64_t EditSetDivision(uint32_t division);
+// Copies the track for the undo step before the open bracket changes what only undo would
+// otherwise miss, its marks (the selection). False when the copy failed; then change nothing.
+bool EditKeepMarks(uint32_t track);

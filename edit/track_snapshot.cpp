@@ -10,10 +10,6 @@ namespace {
 
 constexpr uint8_t kLongBlockLength = 255;  // what a block of 255 bytes or more shows
 
-bool IsBlockStatus(uint8_t status) {
-    return status < kNoteOffStatus || status == kSysExStatus || status == kSysExEscapeStatus;
-}
-
 uint64_t EventCount(MidiSong* song, uint32_t track) {
     const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
     return count == MIDI_FAILURE ? 0 : count;

@@ -49,6 +49,12 @@ inline constexpr bool IsChannelStatus(uint8_t status) { return status >= 0x80 &&
 // Note off or note on, on any channel.
 inline constexpr bool IsNoteStatus(uint8_t status) { return status >= 0x80 && status <= 0x9F; }
 
+// Whether an event of a song with this status keeps its bytes in a block: meta events (their
+// type below 0x80) and system exclusive (F0, and F7 for continuations and escapes).
+inline constexpr bool IsBlockStatus(uint8_t status) {
+    return status < 0x80 || status == kSysExStatus || status == kSysExEscapeStatus;
+}
+
 // The message kind of a channel status (its channel cleared).
 inline constexpr uint8_t StatusKind(uint8_t status) { return status & kStatusKindMask; }
 

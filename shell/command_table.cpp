@@ -6,6 +6,7 @@
 #include "file_commands.h"
 #include "idle_loop.h"
 #include "modal_questions.h"
+#include "note_operations.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "track_commands.h"
@@ -65,6 +66,16 @@ void ShowAbout() {
     modal_message(UiString(kUiAboutText), UiString(kUiAboutCaption), ModalButtons::Ok, ModalIcon::Information);
 }
 
+void Cut() { CutSelection(g_view.currentTrack); }
+void Copy() { CopySelection(g_view.currentTrack); }
+void Paste() { PasteClipboard(g_view.currentTrack); }
+void Delete() { DeleteSelection(g_view.currentTrack); }
+void SelectAll() { SelectAllNotes(g_view.currentTrack); }
+void TransposeUp() { MoveNotes(g_view.currentTrack, 0, 1); }
+void TransposeDown() { MoveNotes(g_view.currentTrack, 0, -1); }
+void OctaveUp() { MoveNotes(g_view.currentTrack, 0, 12); }
+void OctaveDown() { MoveNotes(g_view.currentTrack, 0, -12); }
+
 void SelectTrack() {
     const int entry = SelectedEntry(kComboTrack);
     if (entry >= 0) g_view.currentTrack = static_cast<uint16_t>(entry);
@@ -116,6 +127,15 @@ constexpr Command kCommands[] = {
     {kCmdHelp, OpenHelp, kAfterRepaint},
     {kCmdAbout, ShowAbout, kAfterRepaint},
     {kCmdDocumentation, OpenDocumentation, kAfterRepaint},
+    {kCmdCut, Cut, kAfterRepaint},
+    {kCmdCopy, Copy, kAfterNothing},
+    {kCmdPaste, Paste, kAfterRepaint},
+    {kCmdDelete, Delete, kAfterRepaint},
+    {kCmdSelectAll, SelectAll, kAfterRepaint},
+    {kCmdTransposeUp, TransposeUp, kAfterRepaint},
+    {kCmdTransposeDown, TransposeDown, kAfterRepaint},
+    {kCmdOctaveUp, OctaveUp, kAfterRepaint},
+    {kCmdOctaveDown, OctaveDown, kAfterRepaint},
     {kComboTrack, SelectTrack, kAfterButtons | kAfterRepaint},
     {kComboDevice, SelectDevice, kAfterRepaint},
     {kComboZoom, SelectZoom, kAfterRepaint},
