@@ -128,11 +128,6 @@ bool sameBytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
-// Meta events (a type below 0x80 as the status) and system exclusive keep their bytes in a block.
-bool isBlockStatus(uint8_t status) {
-    return !IsStatusByte(status) || status == kSysExStatus || status == kSysExEscapeStatus;
-}
-
 // The block bytes of one track, through a copy of its events; the length field stops at 255,
 // so longer blocks are asked for their true size.
 uint64_t trackBlockBytes(MidiSong* song, uint32_t track, uint32_t count) {
@@ -141,7 +136,7 @@ uint64_t trackBlockBytes(MidiSong* song, uint32_t track, uint32_t count) {
     uint32_t got = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events);
     uint64_t bytes = 0;
     for (uint32_t i = 0; i < got; ++i) {
-        if (!isBlockStatus(events[i].status)) continue;
+        if (!IsBlockStatus(events[i].status)) continue;
         bytes += events[i].length < 255 ? events[i].length
                                         : MidiEventGet(song, track, i, MIDI_EVENT_LENGTH);
     }

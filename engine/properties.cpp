@@ -68,7 +68,7 @@ uint64_t ChunkHeaderBlock(const MidiTrack& track) {
 }
 
 uint64_t EventDataBlock(const MidiEvent& event) {
-    bool isBlock = IsBlockEvent(event.status);
+    bool isBlock = IsBlockStatus(event.status);
     uint32_t sizeBytes = isBlock ? BlockSize(event) : (event.length < 4 ? event.length : 4);
     auto* block = static_cast<uint8_t*>(std::calloc(sizeBytes == 0 ? 1 : sizeBytes, 1));
     if (block == nullptr) return kFailure;
@@ -228,7 +228,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiEventGet(MidiSong* handle, uint32_t trackNumber,
         case MIDI_EVENT_TICK: return event.tick;
         case MIDI_EVENT_STATUS: return event.status;
         case MIDI_EVENT_DATA: return EventDataBlock(event);
-        case MIDI_EVENT_LENGTH: return IsBlockEvent(event.status) ? BlockSize(event) : event.length;
+        case MIDI_EVENT_LENGTH: return IsBlockStatus(event.status) ? BlockSize(event) : event.length;
         case MIDI_EVENT_MARK: return event.mark;
         default: return kFailure;
     }

@@ -66,7 +66,7 @@ size_t EncodeEvents(const MidiTrack& track, uint8_t* out, bool* deltaOverflow) {
             if (e.status != running) Put<kWrite>(out, n, e.status);
             running = e.status;
             PutBytes<kWrite>(out, n, e.data.bytes, ShortMessageDataBytes(e.status));
-        } else if (IsBlockEvent(e.status)) {
+        } else if (IsBlockStatus(e.status)) {
             Put<kWrite>(out, n, e.status);
             PutBytes<kWrite>(out, n, e.data.block, BlockSize(e));
             running = 0;

@@ -127,11 +127,6 @@ inline constexpr KindFlag kKindFlags[] = {
 // A meta event keeps its type, always below 0x80, as its status.
 inline bool IsMetaEvent(uint8_t status) { return !IsStatusByte(status); }
 
-// Meta events and the two system-exclusive forms keep their bytes in an owned block.
-inline bool IsBlockEvent(uint8_t status) {
-    return IsMetaEvent(status) || status == kSysExStatus || status == kSysExEscapeStatus;
-}
-
 // Blocks: calloc'd, with the size of every block over 255 bytes kept in a registry so that
 // it survives copies handed to callers and handed back (the event's length field says 255).
 uint8_t* AllocBlock(uint32_t size);

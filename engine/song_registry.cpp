@@ -102,7 +102,7 @@ bool CopyBlock(MidiEvent& event, const MidiEvent& source) {
 }
 
 void FreeEventBlock(MidiEvent& event) {
-    if (!IsBlockEvent(event.status) || event.data.block == nullptr) return;
+    if (!IsBlockStatus(event.status) || event.data.block == nullptr) return;
     if (event.length == kShortBlockMax) ForgetBlock(event.data.block);
     std::free(event.data.block);
     event.data.block = nullptr;

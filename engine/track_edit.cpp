@@ -30,7 +30,7 @@ bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
         if (aNote != bNote) return bNote;
         return a.status < b.status;
     }
-    if (IsBlockEvent(a.status)) return false;
+    if (IsBlockStatus(a.status)) return false;
     if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];
     return a.data.bytes[1] < b.data.bytes[1];
 }
@@ -130,7 +130,7 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
     for (uint32_t i = 0; i < count; ++i) {
         if (IsEndOfTrack(events[i])) continue;
         MidiEvent copy = events[i];
-        if (IsBlockEvent(copy.status) && !CopyBlock(copy, events[i])) {
+        if (IsBlockStatus(copy.status) && !CopyBlock(copy, events[i])) {
             for (uint32_t k = kept; k < n; ++k) FreeEventBlock(merged[k]);
             std::free(merged);
             return 0;
@@ -206,7 +206,7 @@ MIDIEXPORT uint32_t MIDIAPI MidiGetTrackEvents(MidiSong* handle, uint32_t trackN
     const MidiEvent* source = song->tracks[t].events + first;
     for (uint32_t i = 0; i < count; ++i) {
         copy[i] = source[i];
-        if (IsBlockEvent(copy[i].status) && !CopyBlock(copy[i], source[i])) {
+        if (IsBlockStatus(copy[i].status) && !CopyBlock(copy[i], source[i])) {
             FreeEvents(copy, i);
             return 0;
         }

@@ -1,6 +1,7 @@
 // Helpers for the engine's tests: songs from fixture bytes, and events as plain values.
 #pragma once
 
+#include "midi_message.h"
 #include "test_support.h"
 #include "tonewerk_engine.h"
 
@@ -57,8 +58,6 @@ inline std::ostream& operator<<(std::ostream& os, const Ev& e) {
     return os << std::dec << ", mark " << e.mark << "}";
 }
 
-inline bool IsBlock(uint8_t status) { return status < 0x80 || status == 0xF0 || status == 0xF7; }
-
 // The song's events of one track as values; event property 405 gives a block's true size.
 inline std::vector<Ev> Events(MidiSong* song, uint32_t track) {
     std::vector<Ev> out;
@@ -69,7 +68,7 @@ inline std::vector<Ev> Events(MidiSong* song, uint32_t track) {
     for (uint32_t i = 0; i < n; ++i) {
         const MidiEvent& e = events[i];
         Ev v{e.tick, e.status, {}, e.mark};
-        if (IsBlock(e.status)) {
+        if (IsBlockStatus(e.status)) {
             uint64_t size = MidiEventGet(song, track, i, MIDI_EVENT_LENGTH);
             if (e.data.block) v.data.assign(e.data.block, e.data.block + size);
         } else {
@@ -99,7 +98,7 @@ struct EventArray {
             e.status = v.status;
             e.mark = v.mark;
             e.length = static_cast<uint8_t>(v.data.size() > 255 ? 255 : v.data.size());
-            if (IsBlock(v.status)) {
+            if (IsBlockStatus(v.status)) {
                 if (!v.data.empty()) {
                     e.data.block = static_cast<uint8_t*>(std::malloc(v.data.size()));
                     std::memcpy(e.data.block, v.data.data(), v.data.size());
@@ -112,7 +111,7 @@ struct EventArray {
     }
     ~EventArray() {
         for (MidiEvent& e : events)
-            if (IsBlock(e.status)) std::free(e.data.block);
+            if (IsBlockStatus(e.status)) std::free(e.data.block);
     }
     uint32_t size() const { return static_cast<uint32_t>(events.size()); }
     const MidiEvent* data() const { return events.data(); }
