@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (89, 512),
+    "strings.txt": (100, 512),
     "buttons.txt": (48, 256),
     "tips.txt": (53, 256),
     "controllers.txt": (130, 256),
@@ -171,7 +171,25 @@ STRINGS = {
         "and the range must lie within the song.",
     # A save that failed; the file's path and the system's reason follow on their own lines.
     88: "The song could not be saved. It is still open and unchanged.",
+    # Decoder window: title (the progress follows while the listing is built), its buttons.
+    89: "MIDI Decoder",
+    90: "Find...",
+    91: "Find Next",
+    92: "Save As...",
+    # Decoder window: finding text in the listing.
+    93: "Find",
+    94: "Text to find in the listing (F3 finds the next one):",
+    95: "The text was not found in the listing.",
+    # Decoder window: saving the listing as a text file (title, filter, extension, failure;
+    # the file's path and the system's reason follow the failure on their own lines).
+    96: "Save Listing",
+    97: "Text files (*.txt)" + NUL + "*.txt" + NUL + "All files (*.*)" + NUL + "*.*" + NUL,
+    98: "txt",
+    99: "The listing could not be saved.",
 }
+
+# strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
+FILTER_LINES = {33, 97}
 
 # ---------------------------------------------------------------------------
 # buttons.txt: icon of toolbar button n, relative to the data folder.
@@ -473,7 +491,7 @@ def problems(name, data):
             found.append("line %d holds a carriage return or zero byte" % n)
         if b"~" in text or (b"^" in text and name != "strings.txt"):
             found.append("line %d holds a character the loader would replace" % n)
-        if b"\xa8" in text and (name, n) != ("strings.txt", 33):
+        if b"\xa8" in text and not (name == "strings.txt" and n in FILTER_LINES):
             found.append("line %d holds the byte 0xA8" % n)
         if any(b > 0x7E and b != 0xA8 for b in text) or any(b < 0x20 for b in text):
             found.append("line %d holds a byte outside printable ASCII" % n)
@@ -483,7 +501,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 89 and sorted(STRINGS) == list(range(89))
+    assert len(STRINGS) == 100 and sorted(STRINGS) == list(range(100))
     assert len(BUTTONS) == 48 and len(TIPS) == 53
     failed = False
     for name in SLOTS:

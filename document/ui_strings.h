@@ -18,5 +18,15 @@ enum UiStringId : int {
     kUiInstrumentPrompt = 54, kUiAboutText = 55, kUiAboutCaption = 56, kUiUntitled = 57,
     kUiSplashTitle = 67, kUiSplashLine = 68,
     kUiSaveFailed = 88,  // one line more than the classic set: a save can fail
+    // Filter window.
+    kUiFilterTitle = 58, kUiOutputFileGroup = 59, kUiBrowse = 60, kUiTimeRangeGroup = 61, kUiFrom = 62,
+    kUiTo = 63, kUiLeaveOutRange = 64, kUiTracksGroup = 65, kUiKindsGroup = 66,
+    kUiFirstKind = 69, kUiLastKind = 82,  // the fourteen entries of the event kind list
+    kUiFilteredSuffix = 83, kUiReplaceQuestion = 84, kUiFilterCaption = 85, kUiKeepResolution = 86,
+    kUiBadTimeRange = 87,
+    // Decoder window.
+    kUiDecoderTitle = 89, kUiFindButton = 90, kUiFindNextButton = 91, kUiSaveAsButton = 92,
+    kUiFindCaption = 93, kUiFindPrompt = 94, kUiTextNotFound = 95, kUiSaveListingCaption = 96,
+    kUiTextFileFilter = 97, kUiTextExtension = 98, kUiListingSaveFailed = 99,
 };
-constexpr int kUiStringCount = 89;
+constexpr int kUiStringCount = 100;
