@@ -9,6 +9,16 @@
 
 namespace {
 
+// The index of the first event of the kind at `tick`, or -1.
+int64_t FirstAt(uint16_t track, int64_t tick, uint64_t flags) {
+    MidiFilterRecord* records = nullptr;
+    const uint32_t count = MidiFilterTrackEvents(g_document.song, track, static_cast<uint64_t>(tick),
+                                                 static_cast<uint64_t>(tick), MIDI_UNIT_TICKS, flags, &records);
+    const int64_t first = count ? records[0].first : -1;
+    if (records) MidiFreeBuffer(records);
+    return first;
+}
+
 // Whether the track's first sequence-number event lies at tick 0 and holds `number`.
 bool HasSequenceNumber(uint16_t track, const uint8_t number[2]) {
     MidiSong* song = g_document.song;
@@ -96,4 +106,34 @@ void RenumberTracks() {
                         number, sizeof number);
     }
     EndEdit();
+}
+
+bool ReadMetaBytesAt(uint16_t track, int64_t tick, uint64_t flags, std::string* bytes) {
+    bytes->clear();
+    if (tick < 0) return false;
+    const int64_t index = FirstAt(track, tick, flags);
+    if (index < 0) return false;
+    MidiEvent* event = nullptr;
+    if (MidiGetTrackEvents(g_document.song, track, index, index, MIDI_UNIT_INDEX, &event) != 1) return false;
+    const uint64_t size = MidiEventGet(g_document.song, track, static_cast<uint32_t>(index), MIDI_EVENT_LENGTH);
+    if (event->data.block && size != MIDI_FAILURE)
+        bytes->assign(reinterpret_cast<const char*>(event->data.block), static_cast<size_t>(size));
+    MidiCleanEvents(1, event);
+    return true;
+}
+
+bool MoveMetaEvent(uint16_t track, uint64_t flags, int64_t fromTick, int64_t toTick) {
+    if (fromTick < 0 || toTick < 0 || toTick > UINT32_MAX) return false;
+    const int64_t index = FirstAt(track, fromTick, flags);
+    if (index < 0) return false;
+    // The engine's copy of the event carries its whole block, so the moved event keeps it.
+    MidiEvent* event = nullptr;
+    if (MidiGetTrackEvents(g_document.song, track, index, index, MIDI_UNIT_INDEX, &event) != 1) return false;
+    event->tick = static_cast<uint32_t>(toTick);
+    BeginEdit();
+    EditRemoveEvents(track, index, index, MIDI_UNIT_INDEX);
+    EditInsertEvents(track, 1, event);
+    EndEdit();
+    MidiCleanEvents(1, event);
+    return true;
 }

@@ -26,3 +26,10 @@ void ReplaceMetaText(uint16_t track, uint64_t flags, const std::string& text);
 
 // Gives every track one sequence-number event at tick 0 holding its index, in one bracket.
 void RenumberTracks();
+
+// The bytes of the first event of the kind at `tick`, all of them, however long; false when
+// there is none.
+bool ReadMetaBytesAt(uint16_t track, int64_t tick, uint64_t flags, std::string* bytes);
+// Moves the first event of the kind at `fromTick` to `toTick` with every byte it holds, as one
+// edit; false when there is none.
+bool MoveMetaEvent(uint16_t track, uint64_t flags, int64_t fromTick, int64_t toTick);

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr uint8_t kMetaSequenceNumber = 0x00, kMetaCopyright = 0x02, kMetaTrackName = 0x03;
-constexpr uint8_t kVolumeController = 7, kPanController = 10, kExpressionController = 11;
 
 // A block event whose bytes stay the caller's: the engine copies them on insertion.
 MidiEvent BlockEvent(uint8_t status, const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "note_operations.h"
 
+#include "channel_search.h"
 #include "document.h"
 #include "edit_bracket.h"
 #include "midi_message.h"
@@ -184,4 +185,21 @@ void ResizeNotes(uint16_t track, int32_t anchorTick, int32_t mouseTick) {
         if (partnerIsNote && on.tick > partner.tick) std::swap(on.tick, partner.tick);
     }
     Rebuild(track, copy);
+}
+
+bool InsertNote(uint16_t track, int64_t tick, int key, int64_t lengthTicks) {
+    constexpr uint8_t kInsertVelocity = 64;
+    const int64_t length = std::max<int64_t>(lengthTicks, 1);
+    if (tick < 0 || key < 0 || key >= kMidiKeys || tick + length > UINT32_MAX) return false;
+    const int channel = std::max(LastChannelUpTo(track, tick), 0);
+    MidiEvent note[2] = {};
+    for (MidiEvent& event : note) {
+        event.status = static_cast<uint8_t>(kNoteOnStatus | channel);
+        event.length = 2;
+        event.data.bytes[0] = static_cast<uint8_t>(key);
+    }
+    note[0].tick = static_cast<uint32_t>(tick);
+    note[0].data.bytes[1] = kInsertVelocity;
+    note[1].tick = static_cast<uint32_t>(tick + length);
+    return EditInsertEvents(track, 2, note) != 0;
 }

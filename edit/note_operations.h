@@ -22,3 +22,7 @@ void MoveNotes(uint16_t track, int32_t tickDelta, int32_t keyDelta);
 // Drags the marked note starts or ends that lie at `anchorTick` to `mouseTick`; a start dragged
 // past its end turns the note around.
 void ResizeNotes(uint16_t track, int32_t anchorTick, int32_t mouseTick);
+// Adds one unselected note of velocity 64 (its end a note-on of velocity 0) on the channel of
+// the track's last channel message at or before `tick` (0 when there is none). A note before
+// tick 0 or outside keys 0-127 is refused; a length below 1 tick becomes 1.
+bool InsertNote(uint16_t track, int64_t tick, int key, int64_t lengthTicks);

@@ -36,6 +36,9 @@ constexpr int kSecondDataShift = 16;
 // Controller numbers.
 constexpr uint8_t kBankSelectMsbController = 0;
 constexpr uint8_t kBankSelectLsbController = 32;
+constexpr uint8_t kVolumeController = 7;
+constexpr uint8_t kPanController = 10;
+constexpr uint8_t kExpressionController = 11;
 constexpr uint8_t kSustainPedalController = 64;
 constexpr uint8_t kAllSoundOffController = 120;
 constexpr uint8_t kResetAllControllersController = 121;

@@ -2,7 +2,6 @@
 
 #include "controls.h"
 #include "document.h"
-#include "edit_bracket.h"
 #include "file_commands.h"
 #include "idle_loop.h"
 #include "modal_questions.h"
@@ -12,9 +11,6 @@
 #include "track_commands.h"
 #include "view.h"
 
-#include <FL/Fl_Scrollbar.H>
-
-#include <algorithm>
 
 namespace {
 
@@ -25,24 +21,6 @@ MidiSong* Song() { return g_document.song; }
 void Play() { MidiPlay(Song()); }
 void Pause() { MidiPause(Song()); }
 void Stop() { MidiStop(Song()); }
-
-void Rewind() {
-    BeginEdit();
-    MidiReset(Song());
-    g_view.scrollTick = 0;
-    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(0);
-    EndEdit();
-}
-
-void GoToEnd() {
-    BeginEdit();
-    const int64_t end = static_cast<int64_t>(MidiGet(Song(), MIDI_SONG_END_TICK));
-    const int64_t positionTicks = std::max<int64_t>(end - g_view.visibleTicks, 0);
-    g_view.scrollTick = static_cast<int32_t>(positionTicks);
-    MidiSet(Song(), MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(positionTicks));
-    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(static_cast<int>(positionTicks));
-    EndEdit();
-}
 
 void ToggleMute() {
     const uint64_t muted = MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED);
@@ -111,9 +89,9 @@ constexpr Command kCommands[] = {
     {kCmdSave, Save, kAfterRepaint},
     {kCmdSaveAs, SaveAs, kAfterRepaint},
     {kCmdPlay, Play, kAfterButtons | kAfterRepaint},
-    {kCmdRewind, Rewind, kAfterRepaint},
+    {kCmdRewind, RewindSong, kAfterRepaint},
     {kCmdPause, Pause, kAfterButtons | kAfterRepaint},
-    {kCmdToEnd, GoToEnd, kAfterRepaint},
+    {kCmdToEnd, GoToSongEnd, kAfterRepaint},
     {kCmdStop, Stop, kAfterButtons | kAfterRepaint},
     {kCmdMute, ToggleMute, kAfterButtons | kAfterRepaint},
     {kCmdSolo, ToggleSolo, kAfterButtons | kAfterRepaint},

@@ -1,6 +1,7 @@
 #include "view.h"
 
 #include "change_notice.h"
+#include "edit_bracket.h"
 #include "view_internal.h"
 
 #include <FL/Fl.H>
@@ -188,4 +189,21 @@ void FollowPlayback() {
         }
     }
     NotifyChange(kNoticeRedraw);
+}
+
+void RewindSong() {
+    BeginEdit();
+    MidiReset(g_document.song);
+    g_view.scrollTick = 0;
+    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(0);
+    EndEdit();
+}
+
+void GoToSongEnd() {
+    BeginEdit();
+    const int64_t positionTicks = std::max<int64_t>(SongEndTick() - g_view.visibleTicks, 0);
+    g_view.scrollTick = static_cast<int32_t>(std::min<int64_t>(positionTicks, INT32_MAX));
+    MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(positionTicks));
+    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(static_cast<int>(g_view.scrollTick));
+    EndEdit();
 }

@@ -165,7 +165,7 @@ std::string LookupInstrumentName(int bankMsb, int bankLsb, int program) {
 
 int32_t DrawTrackContent() {
     const ViewState& v = g_view;
-    int32_t tip = -1;
+    int32_t tip = v.valueTipShown ? v.valueTipValue : -1;
     MidiSong* song = g_document.song;
     const uint64_t count = song ? MidiTrackGet(song, v.currentTrack, MIDI_TRACK_EVENT_COUNT) : 0;
     if (count == 0 || count == MIDI_FAILURE) return tip;

@@ -2,6 +2,7 @@
 // reaches the song only through the engine's exported functions.
 #pragma once
 
+#include "channel_search.h"
 #include "document.h"
 #include "view_state.h"
 
@@ -52,6 +53,31 @@ std::string LookupInstrumentName(int bankMsb, int bankLsb, int program);
 // select values in force; empty for kinds without a label (notes, controllers, pitch bends).
 std::string EventLabel(uint64_t kind, const MidiEvent& event, int bankMsb, int bankLsb);
 
+// Mouse and keyboard editing. Client coordinates; the modifier keys are read from the toolkit's
+// event state (Shift adds to a selection, Ctrl takes away).
+void OnLeftButtonDown(int x, int y);
+void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown);
+void OnLeftButtonUp();
+void OnRightButtonDown(int x, int y);
+void OnRightButtonUp();
+// Key codes: the upper-case letter or digit, or one of the ViewKey values. `repeat` is true
+// for the auto-repeat of a held key. False when the key is none of the view's.
+enum ViewKey : int {
+    kKeyEscape = 27, kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36,
+    kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyDelete = 46,
+};
+bool OnKeyDown(int key, bool repeat);
+void OnKeyUp(int key);
+// The drag state a press in the note area starts (rubber band, resize or move), marking the
+// notes it selects; in a rubber-band drag it follows the band.
+int SelectNotes();
+// The cursor for the pointer over region `area`; kept in the view state's cursor index.
+void UpdateCursor(int area);
+// The release of a press in the event strip: edits, adds or moves the event of the category.
+void EditStripEvent();
+// The right button on the event strip: removes the category's event at the anchor tick.
+void DeleteAtAnchor();
+
 // Scrolling, zoom and following playback.
 //
 // The scroll requests keep the numbers of the classic scroll-bar messages. FLTK's scroll bars
@@ -77,14 +103,6 @@ void UpdateScrollRanges();
 void OnVerticalScroll(int request, int trackPosition);
 void OnHorizontalScroll(int request, int trackPosition);
 void FollowPlayback();
-
-// The channel state of a track up to a tick (-1: the whole track): the channel of the last
-// program change, else of the last event; bank and program follow every bank select and
-// program change on the way. -1 where nothing was found.
-struct TrackChannelState {
-    int channel = -1, bankMsb = -1, bankLsb = -1, program = -1;
-};
-TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick);
-// Reads one event into the state: only channel messages count; the channel always, bank MSB
-// and LSB for control changes 0 and 32, the program for a program change.
-void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state);
+// The play position and the view back to the start, or to the song's end (the last page).
+void RewindSong();
+void GoToSongEnd();

@@ -2,6 +2,8 @@
 // thread; the view's files and the shell read and write it directly.
 #pragma once
 
+#include "lane_values.h"
+
 #include <cstdint>
 
 // The band above the piano roll that the shell fills with its toolbar.
@@ -24,9 +26,6 @@ enum EventCategory : int {
 enum DragState : int { kDragNone = 0, kDragRubberBand = 1, kDragResize = 3, kDragMove = 4, kDragInsert = 5, kDragStrip = 6 };
 // Region codes of HitTestArea.
 enum ViewRegion : int { kRegionNone = 0, kRegionRuler = 1, kRegionStrip = 2, kRegionKeyboard = 3, kRegionNotes = 4, kRegionLane = 5 };
-// Controller lane: -2 velocity, -1 pitch bend, 0-127 a controller.
-constexpr int kLaneVelocity = -2;
-constexpr int kLanePitchBend = -1;
 
 struct ViewRect {
     int32_t left, top, right, bottom;
@@ -50,11 +49,16 @@ struct ViewState {
     int32_t dragTickDelta = 0, dragKeyDelta = 0;
     int32_t dragState = kDragNone;
     int32_t pointerX = 0, pointerY = 0;
+    bool leftButtonDown = false, rightButtonDown = false;
+    int32_t lastPreviewKey = -1;     // the keyboard column's key that sounds
+    bool valueTipShown = false;      // the lane value just set, beside the pointer
+    int32_t valueTipValue = 0;
+    int32_t cursorIndex = 0;         // 0 arrow, 1 hand, 2 up arrow, 3 size-all, 4 size west-east
     // Tools.
     uint16_t currentTrack = 0;
     int32_t noteLengthMode = kModeSelect;
     int32_t eventCategory = kCategoryProgram;
-    int32_t controllerLane = kLaneVelocity;
+    int32_t controllerLane = kLaneVelocity;  // a lane of lane_values.h
     // Following playback.
     bool userScrolling = false;
     bool playStateShown = false;

@@ -9,6 +9,7 @@
 #include <FL/Fl_Widget.H>
 
 #include <algorithm>
+#include <set>
 
 ViewState g_view;
 
@@ -34,24 +35,62 @@ void PianoRollWidget::draw() {
     ++g_widgets.paints;
 }
 
+// The view's key code of a key the toolkit reports, -1 for keys the view has no use for.
+int KeyCodeOf(int flKey) {
+    switch (flKey) {
+    case FL_Escape: return kKeyEscape;
+    case FL_Page_Up: return kKeyPageUp;
+    case FL_Page_Down: return kKeyPageDown;
+    case FL_End: return kKeyEnd;
+    case FL_Home: return kKeyHome;
+    case FL_Left: return kKeyLeft;
+    case FL_Up: return kKeyUp;
+    case FL_Right: return kKeyRight;
+    case FL_Down: return kKeyDown;
+    case FL_Delete: return kKeyDelete;
+    default: break;
+    }
+    if (flKey >= '0' && flKey <= '9') return flKey;
+    if (flKey >= 'a' && flKey <= 'z') return flKey - 'a' + 'A';
+    return -1;
+}
+
+// Keys held down: the toolkit reports a held key's auto-repeat as further presses.
+std::set<int> g_keysDown;
+
 int PianoRollWidget::handle(int event) {
+    const int x = Fl::event_x(), y = Fl::event_y();
     switch (event) {
     case FL_FOCUS:
     case FL_UNFOCUS:
-        return 1;
     case FL_ENTER:
+        return 1;
+    case FL_PUSH:
+        take_focus();
+        if (Fl::event_button() == FL_LEFT_MOUSE) OnLeftButtonDown(x, y);
+        else if (Fl::event_button() == FL_RIGHT_MOUSE) OnRightButtonDown(x, y);
+        return 1;
     case FL_MOVE:
     case FL_DRAG:
-    case FL_PUSH:
-    case FL_RELEASE:
-        g_view.pointerX = Fl::event_x();
-        g_view.pointerY = Fl::event_y();
-        if (event == FL_PUSH) take_focus();
-        UpdateViewScale();
-        g_view.mouseTick = XToTick(g_view.pointerX);
-        g_view.mouseKey = YToKey(g_view.pointerY);
-        NotifyChange(kNoticeRedraw);
+        OnMouseMove(x, y, Fl::event_state(FL_BUTTON1) != 0, Fl::event_state(FL_BUTTON3) != 0);
         return 1;
+    case FL_RELEASE:
+        if (Fl::event_button() == FL_LEFT_MOUSE) OnLeftButtonUp();
+        else if (Fl::event_button() == FL_RIGHT_MOUSE) OnRightButtonUp();
+        return 1;
+    case FL_KEYBOARD: {
+        const int key = KeyCodeOf(Fl::event_key());
+        if (key < 0) return 0;
+        const bool repeat = !g_keysDown.insert(key).second;
+        return OnKeyDown(key, repeat) ? 1 : 0;
+    }
+    case FL_KEYUP: {
+        const int key = KeyCodeOf(Fl::event_key());
+        if (key < 0) return 0;
+        g_keysDown.erase(key);
+        OnKeyUp(key);
+        return 1;
+    }
     default:
         return Fl_Widget::handle(event);
     }

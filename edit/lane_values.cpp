@@ -1,0 +1,76 @@
+#include "lane_values.h"
+
+#include "channel_search.h"
+#include "document.h"
+#include "edit_bracket.h"
+#include "midi_message.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool OnLane(const MidiEvent& event, int lane) {
+    if (!IsChannelStatus(event.status)) return false;
+    const uint8_t kind = StatusKind(event.status);
+    if (lane == kLanePitchBend) return kind == kPitchBendStatus;
+    return lane >= 0 && kind == kControlChangeStatus && event.data.bytes[0] == lane;
+}
+
+}  // namespace
+
+void SetLaneValue(uint16_t track, int lane, int64_t tick, int value) {
+    MidiSong* song = g_document.song;
+    if (value < 0 || value > 127 || tick < 0 || tick > UINT32_MAX) return;
+    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
+    if (count == MIDI_FAILURE) return;
+    MidiEvent* events = nullptr;
+    const uint32_t n = count ? MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events) : 0;
+    bool changed = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        MidiEvent& event = events[i];
+        if (event.tick != tick) continue;
+        if (lane == kLaneVelocity) {
+            // A note-on of velocity 0 ends a note; it keeps doing so.
+            if (IsChannelStatus(event.status) && StatusKind(event.status) == kNoteOnStatus && value > 0 &&
+                event.data.bytes[1] != 0) {
+                event.data.bytes[1] = static_cast<uint8_t>(value);
+                changed = true;
+            }
+        } else if (OnLane(event, lane)) {
+            if (lane == kLanePitchBend) event.data.bytes[0] = 0;
+            event.data.bytes[1] = static_cast<uint8_t>(value);
+            changed = true;
+        }
+    }
+    BeginEdit();
+    if (changed) {
+        EditReplaceEvents(track, n, events);
+    } else if (lane != kLaneVelocity) {
+        const int channel = std::max(FindTrackChannelState(track, -1).channel, 0);
+        MidiEvent added{};
+        added.tick = static_cast<uint32_t>(tick);
+        added.length = 2;
+        added.status = static_cast<uint8_t>((lane == kLanePitchBend ? kPitchBendStatus : kControlChangeStatus) | channel);
+        added.data.bytes[0] = static_cast<uint8_t>(lane == kLanePitchBend ? 0 : lane);
+        added.data.bytes[1] = static_cast<uint8_t>(value);
+        EditInsertEvents(track, 1, &added);
+    }
+    EndEdit();
+    if (n) MidiCleanEvents(n, events);
+}
+
+void EraseLaneEvents(uint16_t track, int lane, int64_t tick) {
+    MidiSong* song = g_document.song;
+    if (lane == kLaneVelocity || tick < 0 || tick > UINT32_MAX) return;
+    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
+    if (count == 0 || count == MIDI_FAILURE) return;
+    MidiEvent* events = nullptr;
+    const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events);
+    BeginEdit();
+    // From the last, so that the indices of those still to go stay put.
+    for (uint32_t i = n; i-- > 0;)
+        if (events[i].tick == tick && OnLane(events[i], lane)) EditRemoveEvents(track, i, i, MIDI_UNIT_INDEX);
+    EndEdit();
+    if (n) MidiCleanEvents(n, events);
+}

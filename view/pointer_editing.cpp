@@ -1,0 +1,289 @@
+// The mouse on the piano roll: a press records where it happened, a drag shows what would
+// happen (the outlines drawn from the anchor and mouse fields), the release carries it out.
+#include "view.h"
+
+#include "change_notice.h"
+#include "edit_bracket.h"
+#include "lane_values.h"
+#include "note_operations.h"
+#include "note_preview.h"
+#include "view_internal.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double kAutoScrollPixels = 6;   // a drag past the edge scrolls this far per move
+constexpr int kAutoScrollRightMargin = 8;
+constexpr int kLaneTop = 127;
+constexpr int kLaneCentre = 64;  // Shift sets the middle value
+
+enum CursorIndex : int { kCursorArrow = 0, kCursorHand = 1, kCursorUpArrow = 2, kCursorMove = 3, kCursorResize = 4 };
+
+MidiSong* Song() { return g_document.song; }
+
+bool Playing() { return MidiGet(Song(), MIDI_SONG_STATE) == MIDI_STATE_PLAYING; }
+
+void Redraw() { NotifyChange(kNoticeRedraw); }
+
+void TakeFocus() { FocusView(); }
+
+// A copy of the current track's events and its note spans.
+struct NoteSpans {
+    MidiEvent* events = nullptr;
+    uint32_t count = 0;
+    MidiFilterRecord* spans = nullptr;
+    uint32_t spanCount = 0;
+    NoteSpans() {
+        const uint64_t total = MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_EVENT_COUNT);
+        if (total == 0 || total == MIDI_FAILURE) return;
+        count = MidiGetTrackEvents(Song(), g_view.currentTrack, 0, total - 1, MIDI_UNIT_INDEX, &events);
+        if (count)
+            spanCount = MidiFilterTrackEvents(Song(), g_view.currentTrack, 0, count - 1, MIDI_UNIT_INDEX,
+                                              MIDI_FILTER_NOTE_SPAN, &spans);
+    }
+    ~NoteSpans() {
+        if (count) MidiCleanEvents(count, events);
+        if (spans) MidiFreeBuffer(spans);
+    }
+    NoteSpans(const NoteSpans&) = delete;
+    NoteSpans& operator=(const NoteSpans&) = delete;
+    const MidiEvent& On(uint32_t s) const { return events[spans[s].first]; }
+    const MidiEvent& Partner(uint32_t s) const { return events[spans[s].last]; }
+};
+
+void SetLaneValueAt(int y) {
+    int value = kLaneTop - (y - g_view.lane.top);
+    if (value < 0 || value > kLaneTop) return;
+    if (Fl::event_state(FL_SHIFT)) value = kLaneCentre;
+    g_view.valueTipValue = value;
+    g_view.valueTipShown = true;
+    SetLaneValue(g_view.currentTrack, g_view.controllerLane, g_view.mouseTick, value);
+}
+
+void MovePlayPosition() {
+    if (g_view.mouseTick < 0) return;
+    BeginEdit();
+    MidiSet(Song(), MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(g_view.mouseTick));
+    EndEdit();
+}
+
+// While dragging past the note area's left or right edge the view follows, six pixels' worth
+// of ticks per move; past the song's end the scroll range grows with it.
+void AutoScrollHorizontally() {
+    ViewState& v = g_view;
+    const int32_t step = TruncToInt(kAutoScrollPixels / v.pixelsPerTick);
+    int64_t p = v.scrollTick;
+    if (v.pointerX < v.notes.left) p -= step;
+    else if (v.pointerX > v.notes.right - kAutoScrollRightMargin) p += step;
+    if (p < 0 || p == v.scrollTick || p > INT32_MAX) return;
+    v.mouseTick += static_cast<int32_t>(p - v.scrollTick);
+    v.scrollTick = static_cast<int32_t>(p);
+    Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal);
+    if (!bar) return;
+    const uint64_t end = MidiGet(Song(), MIDI_SONG_END_TICK);
+    if (end != MIDI_FAILURE && static_cast<uint64_t>(p) > end)
+        bar->Fl_Slider::bounds(0, static_cast<double>(int64_t{v.visibleTicks} + v.scrollTick));
+    bar->Fl_Slider::value(static_cast<double>(p));
+}
+
+void AutoScrollVertically() {
+    ViewState& v = g_view;
+    int32_t q = v.keyPosition;
+    if (v.pointerY > v.notes.bottom) q += 1;
+    else if (v.pointerY < v.notes.top) q -= 1;
+    else return;
+    if (q < 0 || q > 127) return;
+    v.mouseKey += v.keyPosition - q;
+    v.keyPosition = q;
+    if (Fl_Scrollbar* bar = ScrollBar(kScrollVertical)) bar->Fl_Slider::value(q);
+}
+
+int HoverCursor() {
+    if (g_view.dragState == kDragMove) return kCursorMove;
+    if (g_view.dragState == kDragResize) return kCursorResize;
+    NoteSpans notes;
+    const uint32_t tick = static_cast<uint32_t>(g_view.mouseTick);
+    for (uint32_t s = 0; g_view.mouseTick >= 0 && s < notes.spanCount; ++s) {
+        const MidiEvent& on = notes.On(s);
+        if (on.data.bytes[0] != g_view.mouseKey) continue;
+        const uint32_t end = notes.Partner(s).tick;
+        if (on.tick == tick || end == tick) return kCursorResize;
+        if (on.tick < tick && tick < end) return kCursorMove;
+    }
+    return kCursorArrow;
+}
+
+void ApplyCursor(int index) {
+    static const Fl_Cursor kCursors[] = {FL_CURSOR_DEFAULT, FL_CURSOR_HAND, FL_CURSOR_N, FL_CURSOR_MOVE, FL_CURSOR_WE};
+    Fl_Widget* view = ViewWidget();
+    if (view && view->window()) view->window()->cursor(kCursors[index]);
+}
+
+}  // namespace
+
+int SelectNotes() {
+    ViewState& v = g_view;
+    const int32_t minTick = std::min(v.anchorTick, v.mouseTick), maxTick = std::max(v.anchorTick, v.mouseTick);
+    const int32_t minKey = std::min(v.anchorKey, v.mouseKey), maxKey = std::max(v.anchorKey, v.mouseKey);
+    const bool ctrl = Fl::event_state(FL_CTRL) != 0, shift = Fl::event_state(FL_SHIFT) != 0;
+    const uint16_t markTo = ctrl ? 0 : 1;
+    NoteSpans notes;
+    std::vector<uint16_t> marks(notes.count);
+    for (uint32_t i = 0; i < notes.count; ++i) marks[i] = notes.events[i].mark;
+    auto mark = [&](uint32_t s, uint16_t value) {
+        marks[static_cast<size_t>(notes.spans[s].first)] = value;
+        marks[static_cast<size_t>(notes.spans[s].last)] = value;
+    };
+
+    int result = kDragRubberBand;
+    int64_t hit = -1;
+    bool keep = false;
+    if (v.dragState == kDragNone) {
+        for (uint32_t s = 0; s < notes.spanCount; ++s) {
+            const MidiEvent& on = notes.On(s);
+            const int64_t a = on.tick, b = notes.Partner(s).tick;
+            if (a > minTick || minTick > b || on.data.bytes[0] != v.anchorKey) continue;
+            hit = s;
+            result = minTick == a || minTick == b ? kDragResize : kDragMove;
+            mark(s, markTo);
+            // A press on a note already selected leaves the rest of the selection alone, so
+            // that all of it can be moved or resized.
+            if (on.mark) keep = true;
+        }
+    }
+    if (!keep && (v.dragState == kDragNone || v.dragState == kDragRubberBand)) {
+        for (uint32_t s = 0; s < notes.spanCount; ++s) {
+            const MidiEvent& on = notes.On(s);
+            const int key = on.data.bytes[0];
+            const bool inBand = on.tick >= static_cast<int64_t>(minTick) &&
+                                notes.Partner(s).tick <= static_cast<int64_t>(maxTick) && minKey <= key && key <= maxKey;
+            if (inBand) mark(s, markTo);
+            else if (!ctrl && !shift && static_cast<int64_t>(s) != hit) mark(s, 0);
+        }
+    }
+    // Only the marks that change are written: a band dragged over a long track stays quick.
+    for (uint32_t i = 0; i < notes.count; ++i)
+        if (marks[i] != notes.events[i].mark) MidiEventSet(Song(), v.currentTrack, i, MIDI_EVENT_MARK, marks[i]);
+    return result;
+}
+
+void OnLeftButtonDown(int x, int y) {
+    ViewState& v = g_view;
+    UpdateViewScale();
+    v.pointerX = x, v.pointerY = y;
+    v.anchorTick = v.mouseTick = XToTick(x);
+    v.anchorKey = v.mouseKey = YToKey(y);
+    v.leftButtonDown = true;
+    switch (HitTestArea(x, y)) {
+    case kRegionRuler: MovePlayPosition(); break;
+    case kRegionStrip: v.dragState = kDragStrip; break;
+    case kRegionKeyboard:
+        PreviewNoteOn(v.anchorKey);
+        v.lastPreviewKey = v.anchorKey;
+        break;
+    case kRegionNotes: v.dragState = v.noteLengthMode == kModeSelect ? SelectNotes() : kDragInsert; break;
+    case kRegionLane: SetLaneValueAt(y); break;
+    default: break;
+    }
+    TakeFocus();
+    Redraw();
+}
+
+void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
+    ViewState& v = g_view;
+    UpdateViewScale();
+    const int area = HitTestArea(x, y);
+    v.leftButtonDown = leftButtonDown, v.rightButtonDown = rightButtonDown;
+    v.pointerX = x, v.pointerY = y;
+    v.mouseTick = XToTick(x);
+    v.mouseKey = YToKey(y);
+    // The release happened outside the window: nothing is carried out.
+    if (!leftButtonDown) v.dragState = kDragNone;
+    if (area == kRegionKeyboard) {
+        if (!leftButtonDown) {
+            AllSoundOff();
+        } else if (v.mouseKey != v.lastPreviewKey) {
+            AllSoundOff();
+            v.lastPreviewKey = v.mouseKey;
+            PreviewNoteOn(v.mouseKey);
+        }
+    }
+    if (v.dragState != kDragNone) {
+        if (v.dragState == kDragRubberBand) SelectNotes();
+        AutoScrollHorizontally();
+        if (v.dragState != kDragStrip) AutoScrollVertically();
+        UpdateViewScale();
+    } else if (area == kRegionLane) {
+        if (leftButtonDown) SetLaneValueAt(y);
+        else if (rightButtonDown) EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick);
+    }
+    UpdateCursor(area);
+    // While the song plays, the follower repaints.
+    if (!Playing()) Redraw();
+}
+
+void OnLeftButtonUp() {
+    ViewState& v = g_view;
+    AllSoundOff();
+    const uint16_t track = v.currentTrack;
+    switch (v.dragState) {
+    case kDragResize: ResizeNotes(track, v.anchorTick, v.mouseTick); break;
+    case kDragMove: MoveNotes(track, v.mouseTick - v.anchorTick, v.mouseKey - v.anchorKey); break;
+    case kDragInsert:
+        InsertNote(track, v.mouseTick, v.mouseKey,
+                   (int64_t{ViewDivision()} * 8) >> (v.noteLengthMode - kModeFirstLength));
+        break;
+    case kDragStrip: EditStripEvent(); break;
+    default: break;
+    }
+    v.leftButtonDown = false;
+    v.valueTipShown = false;
+    v.dragState = kDragNone;
+    v.anchorTick = v.anchorKey = -1;
+    Redraw();
+}
+
+void OnRightButtonDown(int x, int y) {
+    ViewState& v = g_view;
+    v.valueTipShown = false;
+    UpdateViewScale();
+    v.anchorTick = v.mouseTick = XToTick(x);
+    v.anchorKey = v.mouseKey = YToKey(y);
+    v.rightButtonDown = true;
+    switch (HitTestArea(x, y)) {
+    case kRegionStrip: DeleteAtAnchor(); break;
+    case kRegionLane: EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick); break;
+    default: break;
+    }
+    TakeFocus();
+    Redraw();
+}
+
+void OnRightButtonUp() {
+    ViewState& v = g_view;
+    v.rightButtonDown = false;
+    v.dragState = kDragNone;
+    v.anchorTick = v.anchorKey = -1;
+    v.valueTipShown = false;
+    Redraw();
+}
+
+void UpdateCursor(int area) {
+    int index = kCursorArrow;
+    switch (area) {
+    case kRegionRuler: index = kCursorUpArrow; break;
+    case kRegionStrip:
+    case kRegionKeyboard: index = kCursorHand; break;
+    case kRegionNotes: index = g_view.noteLengthMode == kModeSelect ? HoverCursor() : kCursorHand; break;
+    default: break;
+    }
+    if (index == g_view.cursorIndex) return;
+    g_view.cursorIndex = index;
+    ApplyCursor(index);
+}
