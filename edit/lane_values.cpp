@@ -47,7 +47,10 @@ void SetLaneValue(uint16_t track, int lane, int64_t tick, int value) {
     if (changed) {
         EditReplaceEvents(track, n, events);
     } else if (lane != kLaneVelocity) {
-        const int channel = std::max(FindTrackChannelState(track, -1).channel, 0);
+        // The channel the track plays on there: that of its last channel message up to the
+        // tick, else of its program changes, else 0.
+        int channel = LastChannelUpTo(track, tick);
+        if (channel < 0) channel = std::max(FindTrackChannelState(track, -1).channel, 0);
         MidiEvent added{};
         added.tick = static_cast<uint32_t>(tick);
         added.length = 2;

@@ -10,8 +10,8 @@ constexpr int kLanePitchBend = -1;
 
 // Sets the lane's value (0-127) at `tick`: the velocity of the notes that start there, or the
 // value of the pitch bends or the controller's changes there. Where the tick holds none, a
-// pitch-bend or controller lane adds one on the track's channel (0 when it has none); the
-// velocity lane adds nothing. One edit.
+// pitch-bend or controller lane adds one on the channel the track plays on there (0 when it
+// has none); the velocity lane adds nothing. One edit.
 void SetLaneValue(uint16_t track, int lane, int64_t tick, int value);
 // Removes the pitch bends or the controller's changes at `tick`, of every channel. The
 // velocity lane removes nothing. One edit.

@@ -82,3 +82,5 @@ void PianoLetterUp(int letter) {
     if (channel < 0) return;
     midi_out_send(Output(), ShortMessageWord(ChannelStatus(kNoteOffStatus, channel), static_cast<uint8_t>(key), 0));
 }
+
+void ForgetPianoLetters() { g_heldLetters.clear(); }

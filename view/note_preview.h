@@ -16,3 +16,5 @@ int KeyToSemitone(int letter);
 // note that the press sounded, whatever the key position is by then.
 void PianoLetterDown(int letter);
 void PianoLetterUp(int letter);
+// Forgets the held letters: the keyboard went elsewhere, and their releases will not come.
+void ForgetPianoLetters();

@@ -55,13 +55,17 @@ void EditStripEvent() {
     }
     const std::string before = text;
     const int maxBytes = static_cast<int>(std::max<size_t>(kMaxMetaBytes, text.size()));
+    // The dialog runs its own event loop, in which the pointer may move on: the ticks are taken
+    // before it opens.
+    const uint16_t track = v.currentTrack;
+    const int32_t anchorTick = v.anchorTick, mouseTick = v.mouseTick;
     if (InputBox(Owner(), UiString(kind->caption), UiString(kind->prompt), text, maxBytes) != kInputBoxOk) return;
     if (exists && text == before) return;
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
     BeginEdit();
-    if (exists) AccessMetaEvent(kMetaRemove, v.currentTrack, v.anchorTick, kind->flags, nullptr, 0);
-    AccessMetaEvent(kMetaInsert, v.currentTrack, v.mouseTick, kind->flags, bytes.data(),
+    if (exists) AccessMetaEvent(kMetaRemove, track, anchorTick, kind->flags, nullptr, 0);
+    AccessMetaEvent(kMetaInsert, track, mouseTick, kind->flags, bytes.data(),
                     static_cast<uint32_t>(text.size()));
     EndEdit();
 }

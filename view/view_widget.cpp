@@ -3,6 +3,7 @@
 #include "view.h"
 
 #include "change_notice.h"
+#include "note_preview.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
@@ -61,8 +62,11 @@ std::set<int> g_keysDown;
 int PianoRollWidget::handle(int event) {
     const int x = Fl::event_x(), y = Fl::event_y();
     switch (event) {
-    case FL_FOCUS:
     case FL_UNFOCUS:
+        g_keysDown.clear();
+        ForgetPianoLetters();
+        return 1;
+    case FL_FOCUS:
     case FL_ENTER:
         return 1;
     case FL_PUSH:
@@ -107,6 +111,8 @@ void CreateViewWidgets(int windowWidth, int windowHeight) {
 }
 
 void ForgetViewWidgets() {
+    g_keysDown.clear();
+    ForgetPianoLetters();
     g_widgets.roll = nullptr;
     g_widgets.vertical = g_widgets.horizontal = nullptr;
 }
