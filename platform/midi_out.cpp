@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "backend_module.h"
 #include "midi_out_backend.h"
 
 // The device record behind a handle: the backend's table and the state its open returned.
@@ -15,9 +16,44 @@ struct MidiOut {
 
 namespace {
 
+// A backend in a module of its own (backend_module.h), loaded on first use.
+struct ModuleBackend {
+    const char* fileName;
+    const char* devices;  // what users miss without it
+    std::once_flag tried;
+    const MidiOutBackend* backend;  // null when it could not be loaded
+    std::string problem;
+};
+
+enum ModuleId { kSystemPortModule, kSynthModule, kModuleCount };
+
+// Never destroyed, so a device opened or closed during the process's exit still finds them.
+ModuleBackend* modules() {
+    static ModuleBackend* instance = new ModuleBackend[kModuleCount]{
+        {kSystemPortModuleFile, "system MIDI ports", {}, nullptr, ""},
+        {kSynthModuleFile, "built-in synthesizer", {}, nullptr, ""},
+    };
+    return instance;
+}
+
+const MidiOutBackend* load_module(ModuleId id) {
+    ModuleBackend& module = modules()[id];
+    std::call_once(module.tried, [&module] {
+        module.backend = backend_module_load(backend_module_folders(), module.fileName, &module.problem);
+    });
+    return module.backend;
+}
+
+// Why a module could not be loaded, naming the devices it would have given; empty when it loaded.
+std::string module_problem(ModuleId id) {
+    if (load_module(id) != nullptr) return "";
+    const ModuleBackend& module = modules()[id];
+    return std::string(module.devices) + ": " + module.problem;
+}
+
 // The backends whose devices users see, in listing order. The default output is the first
 // device that may be the default and opens, so this order is also the order of preference.
-constexpr const MidiOutBackend* kListedBackends[] = {&kSystemPortBackend, &kSynthBackend};
+constexpr ModuleId kListedModules[] = {kSystemPortModule, kSynthModule};
 
 // Every open handle. A handle is used only after it is found here, and its device lock is taken
 // before the registry lock is let go; closing removes it under both locks. So a send can never
@@ -56,7 +92,9 @@ std::vector<DeviceEntry> current_devices() {
     std::lock_guard<std::mutex> guard(list.lock);
     if (!list.scanned) {
         list.entries.clear();
-        for (const MidiOutBackend* backend : kListedBackends) {
+        for (ModuleId id : kListedModules) {
+            const MidiOutBackend* backend = load_module(id);
+            if (backend == nullptr) continue;
             for (MidiOutDevice& device : backend->list()) {
                 list.entries.push_back(DeviceEntry{std::move(device), backend});
             }
@@ -158,7 +196,21 @@ MidiOut* midi_out_open_capture() {
 }
 
 MidiOut* midi_out_open_synth_render(int32_t sampleRate) {
-    return register_handle(&kSynthBackend, kSynthBackend.open_renderer(sampleRate));
+    const MidiOutBackend* synth = load_module(kSynthModule);
+    return synth == nullptr ? nullptr : register_handle(synth, synth->open_renderer(sampleRate));
+}
+
+std::vector<std::string> midi_out_unavailable() {
+    std::vector<std::string> problems;
+    for (ModuleId id : kListedModules) {
+        std::string problem = module_problem(id);
+        if (!problem.empty()) problems.push_back(problem);
+    }
+    return problems;
+}
+
+std::string midi_out_synth_unavailable() {
+    return module_problem(kSynthModule);
 }
 
 bool midi_out_synth_render(MidiOut* out, int32_t frames, int16_t* interleavedStereo) {

@@ -19,10 +19,17 @@ constexpr int32_t kMidiOutDefault = -1;  // pick the best output that opens
 constexpr int32_t kMidiOutNone = -2;     // no device at all
 
 // Devices listed to users, ids 0 .. count-1, in a stable order for the life of the process
-// unless midi_out_rescan() is called.
+// unless midi_out_rescan() is called. The first listing loads the modules of the system ports
+// and the built-in synthesizer; a kind of device whose module cannot be loaded is left out.
 int32_t midi_out_count();
 std::string midi_out_name(int32_t id);
 void midi_out_rescan();
+
+// Why kinds of devices are left out, one line each ("built-in synthesizer: cannot load ...");
+// empty when every module loaded. Loads the modules if that has not happened yet.
+std::vector<std::string> midi_out_unavailable();
+// The same for the built-in synthesizer alone; empty when its module loaded.
+std::string midi_out_synth_unavailable();
 
 // Opens device `id` (or the default for kMidiOutDefault). False when the id is unknown or
 // the device refuses; *out is then left alone.
@@ -31,8 +38,9 @@ MidiOut* midi_out_open_null();
 MidiOut* midi_out_open_capture();
 
 // The built-in synthesizer without audio output, for writing a song to a sound file: it makes
-// sound only when midi_out_synth_render asks for it, and needs no sound card. Null when no
-// General MIDI soundfont is installed or the rate is outside 8000 .. 96000 frames per second.
+// sound only when midi_out_synth_render asks for it, and needs no sound card. Null when its
+// module cannot be loaded (midi_out_unavailable says why), no General MIDI soundfont is
+// installed, or the rate is outside 8000 .. 96000 frames per second.
 MidiOut* midi_out_open_synth_render(int32_t sampleRate);
 // Renders the next `frames` frames of a device from midi_out_open_synth_render as 16-bit stereo,
 // left sample first. False, with nothing written, for any other handle.

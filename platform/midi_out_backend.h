@@ -1,7 +1,7 @@
 // Inside the MIDI output layer: the table of functions that each kind of device (a backend)
 // fills in its own file, and the little the backends share. midi_out.cpp keeps one table and one
-// state pointer per open device; a backend never reaches back into it, so each one could as
-// well live in a module of its own.
+// state pointer per open device; a backend never reaches back into it, which lets the system
+// ports and the synthesizer live in modules of their own (backend_module.h).
 #pragma once
 
 #include <cstdint>
@@ -41,10 +41,10 @@ struct MidiOutBackend {
     void (*close)(void* state);
 };
 
-extern const MidiOutBackend kSystemPortBackend;  // midi_out_rtmidi.cpp: the system's ports
-extern const MidiOutBackend kSynthBackend;       // midi_out_synth.cpp: the built-in synthesizer
-extern const MidiOutBackend kCaptureBackend;     // midi_out_capture.cpp: records for tests
-extern const MidiOutBackend kNullBackend;        // midi_out_null.cpp: ignores everything
+// Built into the output layer. The system's ports (midi_out_rtmidi.cpp) and the built-in
+// synthesizer (midi_out_synth.cpp) are modules, reached through their kMidiOutModuleEntry.
+extern const MidiOutBackend kCaptureBackend;  // midi_out_capture.cpp: records for tests
+extern const MidiOutBackend kNullBackend;     // midi_out_null.cpp: ignores everything
 
 // The controller half of a reset, through the backend's own send: on every channel the sustain
 // pedal goes up, then Reset All Controllers and All Notes Off.

@@ -9,6 +9,7 @@
 #endif
 
 #include "alsa_silence.h"
+#include "backend_module.h"
 #include "midi_message.h"
 #include "midi_out_backend.h"
 
@@ -157,8 +158,6 @@ void system_port_close(void* state) {
     delete port_of(state);
 }
 
-}  // namespace
-
 const MidiOutBackend kSystemPortBackend = {
     system_port_list,   // list
     system_port_open,   // open
@@ -170,3 +169,10 @@ const MidiOutBackend kSystemPortBackend = {
     nullptr,            // clear_captured
     system_port_close,  // close
 };
+
+}  // namespace
+
+// The module's entry (backend_module.h).
+extern "C" __attribute__((visibility("default"))) const MidiOutBackend* tonewerk_midi_out_backend(uint32_t version) {
+    return version == kMidiOutModuleVersion ? &kSystemPortBackend : nullptr;
+}

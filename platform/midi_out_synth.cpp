@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "alsa_silence.h"
+#include "backend_module.h"
 #include "midi_message.h"
 #include "midi_out_backend.h"
 
@@ -242,8 +243,6 @@ void synth_close(void* state) {
     free_synth(synth_of(state));
 }
 
-}  // namespace
-
 const MidiOutBackend kSynthBackend = {
     synth_list,         // list
     synth_open_live,    // open
@@ -255,3 +254,10 @@ const MidiOutBackend kSynthBackend = {
     nullptr,            // clear_captured
     synth_close,        // close
 };
+
+}  // namespace
+
+// The module's entry (backend_module.h).
+extern "C" __attribute__((visibility("default"))) const MidiOutBackend* tonewerk_midi_out_backend(uint32_t version) {
+    return version == kMidiOutModuleVersion ? &kSynthBackend : nullptr;
+}

@@ -3,7 +3,7 @@
 #   1. the file reader's fuzz target for a bounded time (clang, AddressSanitizer + UBSan),
 #   2. every target of the default configuration (editor, tools, benchmarks, tests) in an
 #      AddressSanitizer + UBSan build, and all tests,
-#   3. the installed program, started from another folder, finds its data,
+#   3. the installed programs, started from another folder, find their data and output modules,
 #   4. the platform, engine and player tests again in a ThreadSanitizer build.
 # Build folders live under build/ in the repository.
 set -euo pipefail
@@ -33,6 +33,12 @@ if ! grep -qx "data folder $installed/share/tonewerk" <<<"$started" ||
   exit 1
 fi
 echo "installed editor: starts from / with its data in $installed/share/tonewerk"
+listed=$(cd / && ASAN_OPTIONS=detect_leaks=0 "$installed/bin/tonewerk-play" --list)
+if grep -q "unavailable:" <<<"$listed"; then
+  echo "the installed player did not find its output modules: $listed" >&2
+  exit 1
+fi
+echo "installed player: finds its output modules in $installed/lib*/tonewerk"
 
 configure tsan "thread"
 cmake --build "$here/build/tsan" -j"$jobs" --target platform_tests engine_tests player_tests

@@ -52,6 +52,7 @@ int ListDevices() {
     std::printf("%4d  %s\n", kMidiOutDefault, "default output");
     for (int32_t id = 0; id < count; ++id) std::printf("%4d  %s\n", id, midi_out_name(id).c_str());
     if (count == 0) std::printf("      (no MIDI outputs found: the default output is silent)\n");
+    for (const std::string& problem : midi_out_unavailable()) std::printf("      unavailable: %s\n", problem.c_str());
     return 0;
 }
 
@@ -105,8 +106,12 @@ int Render(const char* file, const char* wavPath, int32_t rateHz) {
     if (song == nullptr) return kExitError;
     MidiOut* synth = midi_out_open_synth_render(rateHz);
     if (synth == nullptr) {
-        std::fprintf(stderr, "tonewerk-play: the built-in synthesizer needs a General MIDI soundfont "
-                             "(for example the package timgm6mb-soundfont)\n");
+        std::string problem = midi_out_synth_unavailable();
+        if (!problem.empty())
+            std::fprintf(stderr, "tonewerk-play: %s\n", problem.c_str());
+        else
+            std::fprintf(stderr, "tonewerk-play: the built-in synthesizer needs a General MIDI soundfont "
+                                 "(for example the package timgm6mb-soundfont)\n");
         MidiClose(song);
         return kExitError;
     }

@@ -61,4 +61,37 @@ TEST(SharedLibrary, ExportsNothingElse) {
     EXPECT_EQ(defined, expected);
 }
 
+// The names (up to ".so") of the libraries the engine library may load: the C and C++ runtime,
+// the ALSA library, and a sanitizer's runtime in the builds that use one. The output backends'
+// libraries (RtMidi, FluidSynth and what they bring) are loaded only by output modules.
+const std::vector<std::string> kAllowedLibraries = {
+    "linux-vdso", "ld-linux-x86-64", "ld-linux-aarch64", "ld-linux", "libc", "libm", "libdl", "libpthread", "librt",
+    "libstdc++", "libgcc_s", "libasound", "libasan", "libubsan", "libtsan",
+};
+
+// What `ldd` lists for a file: every library loaded with it, directly or not, by name.
+std::vector<std::string> LoadedLibraries(const std::string& file) {
+    std::vector<std::string> names;
+    FILE* pipe = popen(("ldd " + file + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char name[512] = {};
+        if (std::sscanf(line, " %511s", name) != 1) continue;
+        std::string path = name;
+        std::string base = path.substr(path.rfind('/') + 1);
+        names.push_back(base.substr(0, base.find(".so")));
+    }
+    EXPECT_EQ(pclose(pipe), 0) << "ldd failed";
+    return names;
+}
+
+TEST(SharedLibrary, LoadsOnlyTheRuntime) {
+    std::vector<std::string> loaded = LoadedLibraries(TONEWERK_ENGINE_LIBRARY);
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), "libc"), loaded.end()) << "ldd listed no C runtime";
+    for (const std::string& name : loaded)
+        EXPECT_NE(std::find(kAllowedLibraries.begin(), kAllowedLibraries.end(), name), kAllowedLibraries.end())
+            << TONEWERK_ENGINE_LIBRARY << " loads " << name;
+}
+
 }  // namespace

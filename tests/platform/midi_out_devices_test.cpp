@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "midi_out.h"
-#include "midi_out_backend.h"
+#include "module_support.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(MidiOutDevicesTest, ListingIsStableAndNamesEveryDevice) {
 }
 
 TEST(MidiOutDevicesTest, TheBuiltInSynthesizerComesLastWhenASoundfontIsInstalled) {
-    if (kSynthBackend.list().empty()) {
+    if (synth_module_devices().empty()) {
         GTEST_SKIP() << "no General MIDI soundfont installed";
     }
     int32_t count = midi_out_count();

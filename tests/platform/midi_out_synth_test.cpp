@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "midi_out.h"
-#include "midi_out_backend.h"
+#include "module_support.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::vector<int16_t> render(MidiOut* out, int32_t frames) {
 class SynthRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (kSynthBackend.list().empty()) {
+        if (synth_module_devices().empty()) {
             GTEST_SKIP() << "no General MIDI soundfont installed";
         }
         out = midi_out_open_synth_render(kRate);
