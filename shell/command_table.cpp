@@ -1,20 +1,29 @@
 #include "command_table.h"
 
 #include "controls.h"
+#include "decoder_window.h"
+#include "division_combo.h"
 #include "document.h"
 #include "file_commands.h"
+#include "filter_window.h"
 #include "idle_loop.h"
 #include "modal_questions.h"
 #include "note_operations.h"
+#include "resolution_change.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "track_commands.h"
 #include "view.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <string>
 
 namespace {
 
 constexpr int kZoomStepPercent = 5;
+constexpr int kDivisionStep = 16;  // entry k of the division box is 16 × (k + 1) ticks
 
 MidiSong* Song() { return g_document.song; }
 
@@ -68,6 +77,24 @@ void SelectZoom() {
     if (entry >= 0) g_view.zoomPercent = kZoomStepPercent * entry + kZoomStepPercent;
 }
 
+// A division picked from the box changes the resolution, rescaling the song unless Shift is
+// held. Text typed into the box is not taken: the box shows the song's division again.
+void SelectDivision() {
+    const int entry = SelectedEntry(kComboDivision);
+    Fl_Widget* combo = Control(kComboDivision);
+    const int32_t division = kDivisionStep * (entry + 1);
+    const bool picked = entry >= 0 && combo && DivisionText(combo) == std::to_string(division) + UiString(kUiTicks);
+    int32_t scrollTick = g_view.scrollTick;
+    if (picked && ChangeResolution(static_cast<uint32_t>(division), !Fl::event_state(FL_SHIFT), &scrollTick)) {
+        g_view.scrollTick = scrollTick;
+        if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(scrollTick);
+    }
+    RefreshToolbar();
+}
+
+void OpenFilter() { OpenFilterWindow(HomeFolder()); }
+void OpenDecoder() { ShowDecoder(Song(), g_document.currentPath, HomeFolder()); }
+
 void SelectLane() {
     const int entry = SelectedEntry(kComboLane);
     if (entry >= 0) g_view.controllerLane = entry - 2;
@@ -114,9 +141,12 @@ constexpr Command kCommands[] = {
     {kCmdTransposeDown, TransposeDown, kAfterRepaint},
     {kCmdOctaveUp, OctaveUp, kAfterRepaint},
     {kCmdOctaveDown, OctaveDown, kAfterRepaint},
+    {kCmdFilter, OpenFilter, kAfterRepaint},
+    {kCmdDecoder, OpenDecoder, kAfterRepaint},
     {kComboTrack, SelectTrack, kAfterButtons | kAfterRepaint},
     {kComboDevice, SelectDevice, kAfterRepaint},
     {kComboZoom, SelectZoom, kAfterRepaint},
+    {kComboDivision, SelectDivision, kAfterRepaint},
     {kComboLane, SelectLane, kAfterRepaint},
 };
 
