@@ -9,6 +9,7 @@
 #include <FL/fl_draw.H>
 
 #include "back_buffer.h"
+#include "dense_track.h"
 #include "document.h"
 #include "drawing_objects.h"
 #include "main_window.h"
@@ -27,40 +28,7 @@
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr uint32_t kDivision = 96;
 constexpr int kNotes = 100000;
-constexpr int kVoices = 4;
-constexpr uint32_t kStep = kDivision / 4;  // a sixteenth
-
-MidiSong* MakeDenseSong() {
-    MidiSong* song = nullptr;
-    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &song) || !MidiInsertTrack(song, 0)) return nullptr;
-    std::vector<MidiEvent> events;
-    events.reserve(kNotes * 2 + 1);
-    MidiEvent program{};
-    program.status = 0xC0;
-    program.length = 1;
-    events.push_back(program);
-    uint32_t seed = 12345;
-    for (int n = 0; n < kNotes; ++n) {
-        seed = seed * 1103515245 + 12345;
-        const uint32_t tick = (n / kVoices) * kStep;
-        MidiEvent on{};
-        on.tick = tick;
-        on.status = 0x90;
-        on.length = 2;
-        on.data.bytes[0] = static_cast<uint8_t>(36 + (seed >> 16) % 60);
-        on.data.bytes[1] = static_cast<uint8_t>(40 + (seed >> 8) % 80);
-        MidiEvent off = on;
-        off.tick = tick + kStep;
-        off.status = 0x80;
-        off.data.bytes[1] = 0;
-        events.push_back(on);
-        events.push_back(off);
-    }
-    if (MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data()) == 0) return nullptr;
-    return song;
-}
 
 void WaitForServer() {
     Fl::flush();
@@ -104,12 +72,12 @@ int main(int argc, char** argv) {
     WaitForServer();
 
     MidiClose(g_document.song);
-    g_document.song = MakeDenseSong();
+    g_document.song = MakeDenseNoteSong(kNotes);
     if (!g_document.song) {
         std::fprintf(stderr, "paint_view: could not build the song\n");
         return 1;
     }
-    g_document.divisionCache = kDivision;
+    g_document.divisionCache = kDenseDivision;
     g_view.zoomPercent = 100;
     g_view.keyPosition = 64;
     g_view.currentTrack = 0;
@@ -120,7 +88,7 @@ int main(int argc, char** argv) {
 
     const int64_t endTick = static_cast<int64_t>(MidiGet(g_document.song, MIDI_SONG_END_TICK));
     std::printf("paint_view: %d notes, division %u, zoom 100, %d x %d window, %d paints per position\n", kNotes,
-                kDivision, window->w(), window->h(), paints);
+                kDenseDivision, window->w(), window->h(), paints);
     const struct {
         const char* name;
         int64_t tick;

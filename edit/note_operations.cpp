@@ -56,10 +56,11 @@ void Rebuild(uint16_t track, const TrackEvents& copy) { EditReplaceEvents(track,
 }  // namespace
 
 void SelectAllNotes(uint16_t track) {
-    const uint64_t count = MidiTrackGet(Song(), track, MIDI_TRACK_EVENT_COUNT);
-    for (uint32_t i = 0; count != MIDI_FAILURE && i < count; ++i) {
-        const uint64_t status = MidiEventGet(Song(), track, i, MIDI_EVENT_STATUS);
-        MidiEventSet(Song(), track, i, MIDI_EVENT_MARK, IsNoteStatus(static_cast<uint8_t>(status)) ? 1 : 0);
+    TrackEvents copy(track);
+    // Only the marks that change are written, each a call of its own.
+    for (uint32_t i = 0; i < copy.count; ++i) {
+        const uint16_t mark = IsNote(copy.events[i]) ? 1 : 0;
+        if (copy.events[i].mark != mark) MidiEventSet(Song(), track, i, MIDI_EVENT_MARK, mark);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -104,10 +105,19 @@ void AutoScrollVertically() {
     if (Fl_Scrollbar* bar = ScrollBar(kScrollVertical)) bar->Fl_Slider::value(q);
 }
 
-int HoverCursor() {
+// One copy of the track's notes for all that one mouse move needs, made when first needed.
+struct NotesOfOneMove {
+    std::unique_ptr<NoteSpans> spans;
+    const NoteSpans& Get() {
+        if (!spans) spans = std::make_unique<NoteSpans>();
+        return *spans;
+    }
+};
+
+int HoverCursor(NotesOfOneMove& copy) {
     if (g_view.dragState == kDragMove) return kCursorMove;
     if (g_view.dragState == kDragResize) return kCursorResize;
-    NoteSpans notes;
+    const NoteSpans& notes = copy.Get();
     const uint32_t tick = static_cast<uint32_t>(g_view.mouseTick);
     for (uint32_t s = 0; g_view.mouseTick >= 0 && s < notes.spanCount; ++s) {
         const MidiEvent& on = notes.On(s);
@@ -119,6 +129,18 @@ int HoverCursor() {
     return kCursorArrow;
 }
 
+int SelectNotesIn(const NoteSpans& notes);
+
+int CursorFor(int area, NotesOfOneMove& copy) {
+    switch (area) {
+    case kRegionRuler: return kCursorUpArrow;
+    case kRegionStrip:
+    case kRegionKeyboard: return kCursorHand;
+    case kRegionNotes: return g_view.noteLengthMode == kModeSelect ? HoverCursor(copy) : kCursorHand;
+    default: return kCursorArrow;
+    }
+}
+
 void ApplyCursor(int index) {
     static const Fl_Cursor kCursors[] = {FL_CURSOR_DEFAULT, FL_CURSOR_HAND, FL_CURSOR_N, FL_CURSOR_MOVE, FL_CURSOR_WE};
     Fl_Widget* view = ViewWidget();
@@ -128,12 +150,18 @@ void ApplyCursor(int index) {
 }  // namespace
 
 int SelectNotes() {
+    NoteSpans notes;
+    return SelectNotesIn(notes);
+}
+
+namespace {
+
+int SelectNotesIn(const NoteSpans& notes) {
     ViewState& v = g_view;
     const int32_t minTick = std::min(v.anchorTick, v.mouseTick), maxTick = std::max(v.anchorTick, v.mouseTick);
     const int32_t minKey = std::min(v.anchorKey, v.mouseKey), maxKey = std::max(v.anchorKey, v.mouseKey);
     const bool ctrl = Fl::event_state(FL_CTRL) != 0, shift = Fl::event_state(FL_SHIFT) != 0;
     const uint16_t markTo = ctrl ? 0 : 1;
-    NoteSpans notes;
     std::vector<uint16_t> marks(notes.count);
     for (uint32_t i = 0; i < notes.count; ++i) marks[i] = notes.events[i].mark;
     auto mark = [&](uint32_t s, uint16_t value) {
@@ -172,6 +200,14 @@ int SelectNotes() {
         if (marks[i] != notes.events[i].mark) MidiEventSet(Song(), v.currentTrack, i, MIDI_EVENT_MARK, marks[i]);
     return result;
 }
+
+void ShowCursor(int index) {
+    if (index == g_view.cursorIndex) return;
+    g_view.cursorIndex = index;
+    ApplyCursor(index);
+}
+
+}  // namespace
 
 void OnLeftButtonDown(int x, int y) {
     ViewState& v = g_view;
@@ -214,8 +250,9 @@ void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
             PreviewNoteOn(v.mouseKey);
         }
     }
+    NotesOfOneMove copy;
     if (v.dragState != kDragNone) {
-        if (v.dragState == kDragRubberBand) SelectNotes();
+        if (v.dragState == kDragRubberBand) SelectNotesIn(copy.Get());
         AutoScrollHorizontally();
         if (v.dragState != kDragStrip) AutoScrollVertically();
         UpdateViewScale();
@@ -223,7 +260,7 @@ void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
         if (leftButtonDown) SetLaneValueAt(y);
         else if (rightButtonDown) EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick);
     }
-    UpdateCursor(area);
+    ShowCursor(CursorFor(area, copy));
     // While the song plays, the follower repaints.
     if (!Playing()) Redraw();
 }
@@ -275,15 +312,6 @@ void OnRightButtonUp() {
 }
 
 void UpdateCursor(int area) {
-    int index = kCursorArrow;
-    switch (area) {
-    case kRegionRuler: index = kCursorUpArrow; break;
-    case kRegionStrip:
-    case kRegionKeyboard: index = kCursorHand; break;
-    case kRegionNotes: index = g_view.noteLengthMode == kModeSelect ? HoverCursor() : kCursorHand; break;
-    default: break;
-    }
-    if (index == g_view.cursorIndex) return;
-    g_view.cursorIndex = index;
-    ApplyCursor(index);
+    NotesOfOneMove copy;
+    ShowCursor(CursorFor(area, copy));
 }

@@ -1,0 +1,149 @@
+// How quickly the piano roll answers edits on a track of 100,000 notes in a 1920 x 1080 window:
+//   band      one mouse move of a band selection over the view, with the repaint it asks for
+//   move      the release of a move drag of 1,000 selected notes
+//   transpose select-all and one semitone up
+//   paste     10,000 notes pasted
+// Each is timed ROUNDS times (default 21; edits are undone between rounds) and reported as the
+// median and the slowest. Needs a display:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" piano_roll_editing [ROUNDS]
+#include "dense_track.h"
+#include "document.h"
+#include "main_window.h"
+#include "note_operations.h"
+#include "text_resources.h"
+#include "undo_history.h"
+#include "view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kNotes = 100000;
+constexpr int kMovedNotes = 1000, kPastedNotes = 10000;
+
+using Clock = std::chrono::steady_clock;
+
+void WaitForServer() {
+    Fl::flush();
+    XSync(fl_display, False);
+}
+
+struct Figures {
+    double medianMs, slowestMs;
+};
+
+// Times `work` `rounds` times, running `between` untimed after each.
+Figures TimeRounds(int rounds, const std::function<void()>& work, const std::function<void()>& between) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const Clock::time_point start = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        between();
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void Report(const char* what, const Figures& figures) {
+    std::printf("%-52s median %6.2f ms, slowest %6.2f ms\n", what, figures.medianMs, figures.slowestMs);
+}
+
+// Marks the note-on and the note-off of each of the first `notes` notes.
+void MarkFirstNotes(int notes) {
+    MidiSong* song = g_document.song;
+    const uint64_t count = MidiTrackGet(song, 0, MIDI_TRACK_EVENT_COUNT);
+    MidiFilterRecord* spans = nullptr;
+    const uint32_t spanCount = MidiFilterTrackEvents(song, 0, 0, count - 1, MIDI_UNIT_INDEX, MIDI_FILTER_NOTE_SPAN, &spans);
+    for (uint32_t s = 0; s < spanCount && static_cast<int>(s) < notes; ++s) {
+        MidiEventSet(song, 0, static_cast<uint32_t>(spans[s].first), MIDI_EVENT_MARK, 1);
+        MidiEventSet(song, 0, static_cast<uint32_t>(spans[s].last), MIDI_EVENT_MARK, 1);
+    }
+    if (spans) MidiFreeBuffer(spans);
+}
+
+void ClearMarks() {
+    const uint64_t count = MidiTrackGet(g_document.song, 0, MIDI_TRACK_EVENT_COUNT);
+    for (uint32_t i = 0; i < count; ++i) MidiEventSet(g_document.song, 0, i, MIDI_EVENT_MARK, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    fl_open_display();
+    LoadTextResources(TONEWERK_DATA_DIR);
+    Fl_Window* window = CreateMainWindow();
+    window->resize(0, 0, kWidth, kHeight);
+    window->show();
+    WaitForServer();
+    MidiClose(g_document.song);
+    g_document.song = MakeDenseNoteSong(kNotes);
+    if (!g_document.song) {
+        std::fprintf(stderr, "piano_roll_editing: could not make the song\n");
+        return 1;
+    }
+    g_document.divisionCache = kDenseDivision;
+    ClearHistory();
+    g_view.currentTrack = 0;
+    LayoutView(window->w(), window->h());
+    UpdateViewScale();
+    PaintView();
+    WaitForServer();
+
+    // A band from the note area's top left, its corner moving between two places.
+    const ViewRect notes = g_view.notes;
+    OnMouseMove(notes.left + 10, notes.top + 10, false, false);
+    OnLeftButtonDown(notes.left + 10, notes.top + 10);
+    int corner = 0;
+    Report("band selection: one mouse move and its repaint",
+           TimeRounds(rounds,
+                [&] {
+                    const int x = corner++ % 2 ? notes.right - 200 : notes.left + 600;
+                    OnMouseMove(x, notes.bottom - 100, true, false);
+                    PaintView();
+                    WaitForServer();
+                },
+                [] {}));
+    OnLeftButtonUp();
+    ClearMarks();
+
+    MarkFirstNotes(kMovedNotes);
+    Report("release of a move drag of 1,000 selected notes", TimeRounds(rounds,
+                                                                 [] {
+                                                                     g_view.dragState = kDragMove;
+                                                                     g_view.anchorTick = 0, g_view.anchorKey = 60;
+                                                                     g_view.mouseTick = 24, g_view.mouseKey = 62;
+                                                                     OnLeftButtonUp();
+                                                                 },
+                                                                 [] { Undo(); }));
+
+    Report("select-all and transpose up", TimeRounds(rounds,
+                                               [] {
+                                                   SelectAllNotes(0);
+                                                   MoveNotes(0, 0, 1);
+                                               },
+                                               [] {
+                                                   Undo();
+                                                   ClearMarks();
+                                               }));
+
+    ClearMarks();
+    MarkFirstNotes(kPastedNotes);
+    CopySelection(0);
+    MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, 96);
+    Report("paste of 10,000 notes", TimeRounds(rounds, [] { PasteClipboard(0); }, [] { Undo(); }));
+
+    DestroyMainWindow();
+    return 0;
+}
