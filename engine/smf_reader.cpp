@@ -3,9 +3,14 @@
 // The whole file is read once into memory and parsed with every read checked against the
 // end of its chunk: bad input can cut a song short but never crash, hang or make the
 // reader allocate more than the file's own size justifies.
+//
+// Each track is walked twice: once to count its events, then to fill an array of exactly that
+// size. Counting costs less than the memory a guess would touch: on first touch, fresh memory
+// costs more than the parsing. The arrays and the file's bytes come from the memory pool, where
+// they share huge pages.
 #include "song_model.h"
 
-#include "memory.h"
+#include "memory_pool.h"
 #include "midi_out.h"
 
 #include <algorithm>
@@ -36,7 +41,7 @@ uint32_t ReadLittleEndian32(const uint8_t* p) {
 struct FileBytes {
     uint8_t* data = nullptr;
     size_t size = 0;
-    ~FileBytes() { std::free(data); }
+    ~FileBytes() { memory_pool_free(data); }
 };
 
 bool ReadWholeFile(const char* fileName, FileBytes* bytes) {
@@ -45,7 +50,7 @@ bool ReadWholeFile(const char* fileName, FileBytes* bytes) {
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     size_t wanted = ok ? static_cast<size_t>(info.st_size) : 0;
-    if (ok) ok = (bytes->data = static_cast<uint8_t*>(memory_alloc_large(wanted))) != nullptr;
+    if (ok) ok = (bytes->data = static_cast<uint8_t*>(memory_pool_alloc(wanted))) != nullptr;
     while (ok && bytes->size < wanted) {
         ssize_t got = read(fd, bytes->data + bytes->size, wanted - bytes->size);
         if (got < 0 && errno == EINTR) continue;
@@ -89,40 +94,22 @@ inline bool ReadQuantity(const uint8_t* p, size_t size, size_t* pos, uint32_t* v
     return true;
 }
 
-struct EventBuffer {
-    MidiEvent* events = nullptr;
-    uint32_t count = 0;
-    uint32_t capacity = 0;
+// Where a walk over a track puts its events: nowhere, only counting them (kCount), or into an
+// array with room for exactly as many as the counting walk found (kFill), with the blocks of
+// meta and system-exclusive events. Both walks take the same steps, so they agree on the count.
+enum class Walk { kCount, kFill };
 
-    bool Reserve(size_t wanted) {
-        if (wanted > UINT32_MAX) wanted = UINT32_MAX;
-        void* grown = events == nullptr ? memory_alloc_large(wanted * sizeof(MidiEvent))
-                                        : std::realloc(events, wanted * sizeof(MidiEvent));
-        if (grown == nullptr) return false;
-        events = static_cast<MidiEvent*>(grown);
-        capacity = static_cast<uint32_t>(wanted);
-        return true;
-    }
-    bool Append(const MidiEvent& event) {
-        if (count == capacity && (count == UINT32_MAX || !Reserve(size_t{capacity} + capacity / 2 + 16)))
-            return false;
-        events[count++] = event;
-        return true;
-    }
-};
-
-// Parses one track chunk's data. An event that the chunk's end cuts off is handled as
-// follows: a channel or system message missing data bytes is dropped; a meta or
-// system-exclusive event keeps the bytes that are there.
-bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
-    EventBuffer out;
-    // Dense tracks take about three bytes per event; the array is trimmed at the end.
-    if (!out.Reserve(size / 3 + 16)) return false;
+// Walks one track chunk's data. An event that the chunk's end cuts off is handled as follows:
+// a channel or system message missing data bytes is dropped; a meta or system-exclusive event
+// keeps the bytes that are there. False only when a block cannot be allocated.
+template <Walk kWalk>
+bool WalkTrack(const uint8_t* p, size_t size, MidiEvent* out, uint32_t* count) {
+    uint32_t n = 0;
     size_t pos = 0;
     uint32_t tick = 0;
     uint8_t running = 0;
-    bool ok = true;
-    while (pos < size) {
+    // A track holds at most UINT32_MAX events; both walks stop at the same place.
+    while (pos < size && n < UINT32_MAX) {
         uint32_t deltaTicks;
         if (!ReadQuantity(p, size, &pos, &deltaTicks)) break;
         // Ticks stay in order even when a malformed file sums past 32 bits.
@@ -140,18 +127,19 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
             // A data byte with no status in force: kept as a bare 0xFF event, and the byte
             // is read again as the next delta time.
             event.status = kMetaStatus;
-            if (!(ok = out.Append(event))) break;
+            if (kWalk == Walk::kFill) out[n] = event;
+            ++n;
             continue;
         }
 
         if (IsChannelStatus(status)) {
-            uint32_t n = ShortMessageDataBytes(status);
-            if (size - pos < n) break;
+            uint32_t dataBytes = ShortMessageDataBytes(status);
+            if (size - pos < dataBytes) break;
             event.status = status;
-            event.length = static_cast<uint8_t>(n);
+            event.length = static_cast<uint8_t>(dataBytes);
             event.data.bytes[0] = p[pos];
-            if (n == 2) event.data.bytes[1] = p[pos + 1];
-            pos += n;
+            if (dataBytes == 2) event.data.bytes[1] = p[pos + 1];
+            pos += dataBytes;
             running = status;
         } else if (status == kMetaStatus) {
             running = 0;
@@ -165,9 +153,9 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
                 continue;
             }
             event.status = type;
-            if (available > 0) {
+            if (kWalk == Walk::kFill && available > 0) {
                 uint8_t* block = AllocBlock(static_cast<uint32_t>(available));
-                if (!(ok = block != nullptr)) break;
+                if (block == nullptr) return false;
                 std::memcpy(block, p + pos, available);
                 SetBlock(event, block, static_cast<uint32_t>(available));
             }
@@ -180,38 +168,42 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
             size_t end = size;
             if (ReadQuantity(p, size, &pos, &lengthBytes)) end = size - pos < lengthBytes ? size : pos + lengthBytes;
             event.status = status;
-            if (end > start) {
+            if (kWalk == Walk::kFill && end > start) {
                 uint8_t* block = AllocBlock(static_cast<uint32_t>(end - start));
-                if (!(ok = block != nullptr)) break;
+                if (block == nullptr) return false;
                 std::memcpy(block, p + start, end - start);
                 SetBlock(event, block, static_cast<uint32_t>(end - start));
             }
             pos = end;
         } else {
-            uint32_t n = ShortMessageDataBytes(status);
-            if (size - pos < n) break;
+            uint32_t dataBytes = ShortMessageDataBytes(status);
+            if (size - pos < dataBytes) break;
             event.status = status;
-            event.length = static_cast<uint8_t>(n);
-            for (uint32_t i = 0; i < n; ++i) event.data.bytes[i] = p[pos + i];
-            pos += n;
+            event.length = static_cast<uint8_t>(dataBytes);
+            for (uint32_t i = 0; i < dataBytes; ++i) event.data.bytes[i] = p[pos + i];
+            pos += dataBytes;
         }
-        if (!(ok = out.Append(event))) {
-            FreeEventBlock(event);
-            break;
-        }
+        if (kWalk == Walk::kFill) out[n] = event;
+        ++n;
     }
-    if (!ok) {
-        FreeEvents(out.events, out.count);
+    *count = n;
+    return true;
+}
+
+// Counts one track's events, gives the track an array of exactly that many, and fills it.
+bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
+    uint32_t count = 0;
+    WalkTrack<Walk::kCount>(p, size, nullptr, &count);
+    if (count == 0) return true;
+    auto* events = static_cast<MidiEvent*>(memory_pool_alloc(size_t{count} * sizeof(MidiEvent)));
+    if (events == nullptr) return false;
+    uint32_t filled = 0;
+    if (!WalkTrack<Walk::kFill>(p, size, events, &filled)) {
+        FreeEvents(events, count);  // blocks not yet given are null
         return false;
     }
-    if (out.count == 0) {
-        std::free(out.events);
-        out.events = nullptr;
-    } else if (out.count < out.capacity) {
-        out.Reserve(out.count);  // a shrink; on failure the larger array is kept
-    }
-    track->events = out.events;
-    track->eventCount = out.count;
+    track->events = events;
+    track->eventCount = filled;
     return true;
 }
 

@@ -139,6 +139,9 @@ void SetBlock(MidiEvent& event, uint8_t* block, uint32_t size);
 
 // Releases an event array and every block it owns.
 void FreeEvents(MidiEvent* events, uint32_t count);
+// Releases an event array alone, wherever the engine allocated it: a track's array may come
+// from the reader's memory pool, every other one from calloc.
+void FreeEventArray(MidiEvent* events);
 
 // Handle registry: a song is live from creation until MidiClose. SongHandle locks a live
 // song for one exported call; for any other pointer it holds nothing and converts to false.

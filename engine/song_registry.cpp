@@ -1,6 +1,8 @@
 // Registries: the live song handles, and the true sizes of blocks longer than 255 bytes.
 #include "song_model.h"
 
+#include "memory_pool.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -108,8 +110,12 @@ void FreeEventBlock(MidiEvent& event) {
     event.data.block = nullptr;
 }
 
+void FreeEventArray(MidiEvent* events) {
+    if (!memory_pool_free(events)) std::free(events);
+}
+
 void FreeEvents(MidiEvent* events, uint32_t count) {
     if (events == nullptr) return;
     for (uint32_t i = 0; i < count; ++i) FreeEventBlock(events[i]);
-    std::free(events);
+    FreeEventArray(events);
 }

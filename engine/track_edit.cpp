@@ -152,7 +152,7 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
     // The old events' blocks now belong to the merged array; only dropped end events go.
     for (uint32_t i = 0; i < track.eventCount; ++i)
         if (IsEndOfTrack(track.events[i])) FreeEventBlock(track.events[i]);
-    std::free(track.events);
+    FreeEventArray(track.events);
     track.events = Shrink(merged, n);
     track.eventCount = n;
     AfterTrackChange(*song, t);
@@ -179,7 +179,7 @@ MIDIEXPORT uint32_t MIDIAPI MidiRemoveTrackEvents(MidiSong* handle, uint32_t tra
         ++kept;
     }
     for (uint32_t i = first; i < after; ++i) FreeEventBlock(track.events[i]);
-    std::free(track.events);
+    FreeEventArray(track.events);
     // The end of the track follows its last real event. A track read without an end
     // event keeps its last event where it is.
     if (kept >= 2 && IsEndOfTrack(events[kept - 1])) events[kept - 1].tick = events[kept - 2].tick;
