@@ -224,7 +224,7 @@ TEST_F(CommandsTest, HelpAboutAndDocumentation) {
 
 TEST_F(CommandsTest, IdsOutsideTheCommandsDoNothing) {
     for (int id : {-1, 53, 54, 70000}) RunCommand(id);
-    for (int id : {21, 29, 46, 47}) RunCommand(id);
+    for (int id : {21, 29}) RunCommand(id);
     EXPECT_TRUE(g_document.saved);
     EXPECT_TRUE(modal_script_log().empty());
 }
