@@ -324,4 +324,54 @@ TEST_F(EditingTest, TheStripAddsMovesAndRemovesTexts) {
     EXPECT_EQ(g_document.history.undo.size(), 3u);
 }
 
+// The toolkit's own events, sent to the main window, reach the handlers: a press and release
+// of the left button on a note, and keys to the piano roll, which took the focus.
+TEST_F(EditingTest, ToolkitButtonsAndKeysReachTheHandlers) {
+    ShowMainWindow();
+    UpdateViewScale();
+    Fl_Window* window = MainWindow();
+    auto mouse = [&](int event, int tick, int key) {
+        Fl::e_x = Fl::e_x_root = X(tick);
+        Fl::e_y = Fl::e_y_root = Y(key);
+        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+        Fl::e_state = event == FL_PUSH ? FL_BUTTON1 : 0;
+        Fl::handle(event, window);
+    };
+    auto press = [&](int flKey, int state = 0) {
+        Fl::e_keysym = flKey;
+        Fl::e_state = state;
+        Fl::e_text = const_cast<char*>("");
+        Fl::e_length = 0;
+        const int handled = Fl::handle(FL_KEYBOARD, window);
+        Fl::handle(FL_KEYUP, window);
+        return handled;
+    };
+    mouse(FL_PUSH, 120, 62);
+    mouse(FL_RELEASE, 120, 62);
+    ASSERT_EQ(Selected(), "-B-");
+    EXPECT_TRUE(press(FL_Up));
+    EXPECT_TRUE(press(FL_Page_Down));
+    EXPECT_EQ(std::get<2>(Notes()[2]), 51);
+    EXPECT_TRUE(press('a', FL_CTRL));
+    EXPECT_EQ(Selected(), "ABC");
+    EXPECT_TRUE(press(FL_Delete));
+    EXPECT_TRUE(Notes().empty());
+    EXPECT_TRUE(press('z', FL_CTRL));  // the shell's undo, wherever the focus is
+    EXPECT_EQ(Notes().size(), 6u);
+}
+
+TEST_F(PreviewTest, UndoAndRedoKeysNeverSoundALetter) {
+    Use({Msg1(0, 0xC0, 1), NoteOn(0, 60, 90), NoteOff(10, 60)});
+    Attach();
+    ShowMainWindow();
+    FocusView();
+    for (int key : {'z', 'y'}) {
+        Fl::e_keysym = key;
+        Fl::e_state = FL_CTRL;
+        Fl::handle(FL_KEYBOARD, MainWindow());
+        Fl::handle(FL_KEYUP, MainWindow());
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
 }  // namespace
