@@ -1,25 +1,34 @@
 // How late the player sends each message against its ideal time (ticks converted through the
 // song's tempo map), over a dense song played in real time to the capture device; and, in the
-// same run, how late a bare 1 ms absolute-deadline timer wakesMicros, which is the floor for any
-// player built on such a timer. Each is measured idle and with the other core kept busy.
+// same run, how late a bare 1 ms absolute-deadline timer wakes, which is the floor for any
+// player built on such a timer. Each is measured idle and with another process keeping a core
+// busy; the CPU figure is this process's own, so it is the player's.
 //
 // Usage: player_lateness [seconds]   (default 120, the length of the song)
+// The busy process is this program started again with --spin; a fresh program, not a fork, so
+// that no page is shared copy-on-write and every first write after the fork costs a fault.
 #include "clock.h"
 #include "midi_message.h"
 #include "midi_out.h"
 #include "timer.h"
 #include "tonewerk_engine.h"
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -27,6 +36,7 @@ constexpr uint16_t kDivision = 480;
 constexpr int kTracks = 8;        // one channel each
 constexpr uint32_t kNoteTicks = 20;  // a note-on or note-off every 20 ticks per track, staggered
 constexpr double kPeriodMicros = 1000;
+constexpr const char* kSpinOption = "--spin";
 
 struct Summary {
     double median, p99, max;  // microseconds
@@ -141,7 +151,7 @@ struct TimerProbe {
     std::vector<double> wakesMicros;
 };
 
-bool RecordWake(void* user) {
+bool RecordWake(void* user, uint64_t*) {
     auto* probe = static_cast<TimerProbe*>(user);
     probe->wakesMicros.push_back(static_cast<double>(clock_counter()) * 1e6 / clock_frequency());
     return true;
@@ -168,16 +178,16 @@ void Print(const char* what, const Summary& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kSpinOption) == 0) {
+        volatile unsigned long sink = 0;
+        for (;;) sink = sink + 1;
+    }
     double seconds = argc > 1 ? std::atof(argv[1]) : 120;
     if (seconds < 2) seconds = 2;
     for (bool busy : {false, true}) {
-        std::atomic<bool> stop{false};
-        std::thread load;
-        if (busy)
-            load = std::thread([&stop] {
-                volatile unsigned long sink = 0;
-                while (!stop.load(std::memory_order_relaxed)) sink = sink + 1;
-            });
+        pid_t load = -1;
+        char* spinArgv[] = {argv[0], const_cast<char*>(kSpinOption), nullptr};
+        if (busy && posix_spawn(&load, argv[0], nullptr, nullptr, spinArgv, environ) != 0) load = -1;
         std::printf("%s (%.0f s song, %d tracks, %.0f s bare timer):\n", busy ? "other core busy" : "idle", seconds,
                     kTracks, seconds / 4);
         Summary floor = BareTimer(seconds / 4);
@@ -186,10 +196,12 @@ int main(int argc, char** argv) {
         Print("player message lateness", player.late);
         std::printf("  %-28s median %+7.0f us   p99 %+7.0f us\n", "player minus bare timer", player.late.median - floor.median,
                     player.late.p99 - floor.p99);
-        std::printf("  %-28s %zu messages, drift %+.0f us (last tenth vs first), process CPU %.2f %% of one core%s\n",
-                    "", player.messages, player.driftMicros, player.cpuPercent, busy ? " (load thread included)" : "");
-        stop = true;
-        if (load.joinable()) load.join();
+        std::printf("  %-28s %zu messages, drift %+.0f us (last tenth vs first), process CPU %.2f %% of one core\n",
+                    "", player.messages, player.driftMicros, player.cpuPercent);
+        if (load > 0) {
+            kill(load, SIGKILL);
+            waitpid(load, nullptr, 0);
+        }
     }
     return 0;
 }

@@ -1,5 +1,10 @@
-// Playing a song in real time: the step that sends due events and advances the position by
-// the time that really passed, and the timer that runs it about once a millisecond.
+// Playing a song in real time: the step that advances the position by the time that really
+// passed and then sends every event it reached, and the timer that runs it about once a
+// millisecond and, in between, at the moment the next event falls due.
+//
+// Advancing first and waking on the due time is what sends each message on time: a step sends
+// what is due at its own moment, not at the previous step's, and does not wait for the next
+// period of the timer.
 //
 // Every step runs with the song's lock held, the same lock every exported call takes, so a
 // step never overlaps an edit, MidiSuspend returns only when no step runs, and MidiClose
@@ -12,11 +17,13 @@
 #include "timer.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
 
 constexpr std::chrono::milliseconds kLoopPause{5};  // the gap before a looping song starts again
+constexpr double kNanosPerMicro = 1000;
 
 uint32_t ShortMessage(const MidiEvent& e) { return ShortMessageWord(e.status, e.data.bytes[0], e.data.bytes[1]); }
 
@@ -34,10 +41,18 @@ void Act(MidiSong& song, uint32_t trackNumber, const MidiTrack& track, const Mid
     }
 }
 
+// The step's clock reading plus `afterUs`, as the timer's time; 0 (no wish) on the manual clock.
+uint64_t TimerNanosAfterStep(const MidiSong& song, double afterUs) {
+    uint64_t stepNanos = clock_timer_nanos(song.lastCounter);
+    if (stepNanos == 0) return 0;
+    // Rounded up, so that the wake never comes before the event is due.
+    return stepNanos + static_cast<uint64_t>(std::ceil(afterUs * kNanosPerMicro));
+}
+
 // Runs on the timer thread.
-bool PlayerTick(void* user) {
+bool PlayerTick(void* user, uint64_t* wantedWakeNanos) {
     auto* song = static_cast<MidiSong*>(user);
-    bool loopWait = false;
+    StepResult step;
     {
         std::lock_guard<PriorityMutex> guard(song->lock);
         if (song->state != MIDI_STATE_PLAYING) {
@@ -46,17 +61,50 @@ bool PlayerTick(void* user) {
             return false;
         }
         if (song->suspended) return true;
-        PlayerStep(*song, &loopWait);
-        if (song->state == MIDI_STATE_PLAYING) NotifyProgress(*song, false);
+        step = PlayerStep(*song);
+        if (song->state == MIDI_STATE_PLAYING) {
+            NotifyProgress(*song, false);
+            if (step.nextDueUs >= 0) *wantedWakeNanos = TimerNanosAfterStep(*song, step.nextDueUs);
+        }
     }
-    if (loopWait) std::this_thread::sleep_for(kLoopPause);
+    if (step.loopWait) std::this_thread::sleep_for(kLoopPause);
     return true;
+}
+
+// Microseconds from the step's clock reading until the first event not yet sent falls due, at
+// the tempo in force (a tempo change is an event of its own); -1 when every track is exhausted.
+double NextDueUs(const MidiSong& song) {
+    bool any = false;
+    uint32_t nextTick = 0;
+    for (const MidiTrack& track : song.tracks) {
+        if (track.playIndex >= track.eventCount) continue;
+        uint32_t tick = track.events[track.playIndex].tick;
+        if (!any || tick < nextTick) nextTick = tick;
+        any = true;
+    }
+    if (!any) return -1;
+    double aheadTicks = static_cast<double>(nextTick) - song.positionTicks;
+    return aheadTicks > 0 ? aheadTicks * song.tickTimeUs : 0;
 }
 
 }  // namespace
 
-bool PlayerStep(MidiSong& song, bool* loopWait) {
-    if (song.suspended) return false;
+StepResult PlayerStep(MidiSong& song) {
+    StepResult result;
+    if (song.suspended) return result;
+
+    // The clock first: what this step sends is what is due now. A tempo met by the previous
+    // step rules this advance, at the division as it is now.
+    SetTempo(song, song.tempoUs);
+    uint64_t now = clock_counter();
+    if (song.lastCounter == 0) song.lastCounter = now;
+    double elapsedUs = static_cast<double>(now - song.lastCounter) * 1e6 / static_cast<double>(song.countsPerSecond);
+    song.positionTicks += elapsedUs / song.tickTimeUs;
+    song.positionUs += elapsedUs;
+    song.lastCounter = now;
+    double idleUs = static_cast<double>(song.timerPeriodUs) - elapsedUs;
+    song.idleTimeUs = idleUs > 0 ? idleUs : 0;
+
     bool consumed = false;
     const size_t trackCount = song.tracks.size();
     bool allFinished = trackCount == 0;
@@ -85,27 +133,22 @@ bool PlayerStep(MidiSong& song, bool* loopWait) {
         }
     }
 
-    // A tempo met in this step rules the whole advance that follows, at the division as it is now.
+    // A tempo met in this step shows at once (property 302) and rules the next advance.
     SetTempo(song, song.tempoUs);
-    uint64_t now = clock_counter();
-    if (song.lastCounter == 0) song.lastCounter = now;
-    double elapsedUs = static_cast<double>(now - song.lastCounter) * 1e6 / static_cast<double>(song.countsPerSecond);
-    song.positionTicks += elapsedUs / song.tickTimeUs;
-    song.positionUs += elapsedUs;
-    song.lastCounter = now;
-    double idleUs = static_cast<double>(song.timerPeriodUs) - elapsedUs;
-    song.idleTimeUs = idleUs > 0 ? idleUs : 0;
 
     if (allFinished) {
         consumed = true;
         if (song.loop != 0) {
-            *loopWait = true;
+            result.loopWait = true;
         } else {
             song.state = MIDI_STATE_STOPPED;
         }
         PlayerReset(song);
+    } else {
+        result.nextDueUs = NextDueUs(song);
     }
-    return consumed;
+    result.consumed = consumed;
+    return result;
 }
 
 void PlayerReset(MidiSong& song) {
@@ -182,15 +225,14 @@ MIDIEXPORT int32_t MIDIAPI MidiReset(MidiSong* handle) {
 }
 
 MIDIEXPORT int32_t MIDIAPI MidiNext(MidiSong* handle) {
-    bool loopWait = false;
-    bool consumed;
+    StepResult step;
     {
         SongHandle song(handle);
         if (!song) return 0;
-        consumed = PlayerStep(*song, &loopWait);
+        step = PlayerStep(*song);
     }
-    if (loopWait) std::this_thread::sleep_for(kLoopPause);
-    return consumed ? 1 : 0;
+    if (step.loopWait) std::this_thread::sleep_for(kLoopPause);
+    return step.consumed ? 1 : 0;
 }
 
 }  // extern "C"

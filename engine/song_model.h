@@ -204,9 +204,13 @@ void ChaseTrack(MidiSong& song, uint16_t track);
 // All Sound Off on the channels where `track` has (channelsWithNotes) or lacks a note-on.
 void SilenceTrackChannels(MidiSong& song, uint32_t track, bool channelsWithNotes);
 
-// The player: one step (the body of MidiNext), rewinding, progress messages. A step that ends a
-// looping song sets *loopWait; the caller then waits briefly after releasing the lock.
-bool PlayerStep(MidiSong& song, bool* loopWait);
+// The player: one step (the body of MidiNext), rewinding, progress messages.
+struct StepResult {
+    bool consumed = false;  // an event was due, or the song ended: MidiNext's result
+    bool loopWait = false;  // a looping song began again; wait briefly after releasing the lock
+    double nextDueUs = -1;  // after the step's clock reading, when the next event falls due; -1: none
+};
+StepResult PlayerStep(MidiSong& song);
 void PlayerReset(MidiSong& song);
 void NotifyProgress(MidiSong& song, bool forced);
 // Ends the song's timer for MidiClose; call without the song's lock, after unregistering.

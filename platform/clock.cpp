@@ -41,6 +41,11 @@ uint64_t clock_frequency() {
     return manualMode.load(std::memory_order_acquire) ? kManualCountsPerSecond : kNanosPerSecond;
 }
 
+// The real clock counts the monotonic clock's nanoseconds, the timer's own time.
+uint64_t clock_timer_nanos(uint64_t counter) {
+    return manualMode.load(std::memory_order_acquire) ? 0 : counter;
+}
+
 // Each switch to the manual clock starts it again at 1, so every test begins from the same reading.
 void clock_use_manual(bool manual) {
     if (manual) {

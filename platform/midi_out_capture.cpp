@@ -1,4 +1,7 @@
-// The capture device: records every message and reset with its arrival time, for tests.
+// The capture device: records every message and reset with its arrival time, for tests and the
+// player's lateness benchmark.
+#include <deque>
+
 #include "clock.h"
 #include "midi_out_backend.h"
 
@@ -6,8 +9,10 @@ namespace {
 
 constexpr uint64_t kMicrosPerSecond = 1000000;
 
+// A deque, not a vector: a send never copies the whole log to grow it, which on a long
+// recording would hold up the player for milliseconds and show as lateness that is not its own.
 struct CaptureLog {
-    std::vector<CapturedMessage> entries;
+    std::deque<CapturedMessage> entries;
 };
 
 // Whole seconds and the rest apart, so that a nanosecond counter hours into the run cannot
@@ -36,7 +41,8 @@ void capture_reset(void* state) {
 }
 
 std::vector<CapturedMessage> capture_entries(const void* state) {
-    return static_cast<const CaptureLog*>(state)->entries;
+    const std::deque<CapturedMessage>& entries = static_cast<const CaptureLog*>(state)->entries;
+    return std::vector<CapturedMessage>(entries.begin(), entries.end());
 }
 
 void capture_clear(void* state) {

@@ -18,7 +18,7 @@
 struct PeriodicTimer {
     uint64_t periodNanos;
     uint64_t originNanos;  // deadlines are origin + n periods, n from 1; set before the thread starts
-    bool (*tick)(void* user);
+    TimerTick tick;
     void* user;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> ended{false};
@@ -74,16 +74,18 @@ bool wait_for(PeriodicTimer* timer, uint64_t deadlineNanos) {
     }
 }
 
-// The timer thread.
+// The timer thread. Periods count from when the previous tick was due, not from when it ran.
 void run_timer(PeriodicTimer* timer) {
     tune_timer_thread();
-    const uint64_t originNanos = timer->originNanos;
-    uint64_t deadlineNanos = originNanos + timer->periodNanos;
-    while (wait_for(timer, deadlineNanos)) {
-        if (!timer->tick(timer->user)) {
+    const uint64_t periodNanos = timer->periodNanos;
+    uint64_t dueNanos = timer->originNanos + periodNanos;
+    while (wait_for(timer, dueNanos)) {
+        uint64_t wantedWakeNanos = 0;
+        if (!timer->tick(timer->user, &wantedWakeNanos)) {
             break;
         }
-        deadlineNanos = timer_next_deadline(originNanos, timer->periodNanos, deadlineNanos, monotonic_nanos());
+        uint64_t deadlineNanos = timer_next_deadline(dueNanos, periodNanos, dueNanos, monotonic_nanos());
+        dueNanos = timer_next_wake(deadlineNanos, periodNanos, wantedWakeNanos);
     }
     timer->ended.store(true, std::memory_order_release);
 }
@@ -99,7 +101,12 @@ uint64_t timer_next_deadline(uint64_t originNanos, uint64_t periodNanos, uint64_
     return originNanos + (periodsPassed + 1) * periodNanos;
 }
 
-PeriodicTimer* timer_start(uint64_t periodMicros, bool (*tick)(void* user), void* user) {
+uint64_t timer_next_wake(uint64_t deadlineNanos, uint64_t periodNanos, uint64_t wantedWakeNanos) {
+    bool wanted = wantedWakeNanos != 0 && wantedWakeNanos < deadlineNanos + periodNanos / 2;
+    return wanted ? wantedWakeNanos : deadlineNanos;
+}
+
+PeriodicTimer* timer_start(uint64_t periodMicros, TimerTick tick, void* user) {
     if (periodMicros == 0 || periodMicros > kTimerMaxPeriodMicros || tick == nullptr) {
         return nullptr;
     }

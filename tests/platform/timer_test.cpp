@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "clock.h"
 #include "timer.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct TickCounter {
 };
 
 // Runs on the timer thread.
-bool count_tick(void* user) {
+bool count_tick(void* user, uint64_t*) {
     TickCounter* counter = static_cast<TickCounter*>(user);
     int ticks = counter->ticks.fetch_add(1) + 1;
     return counter->stopAfter == 0 || ticks < counter->stopAfter;
@@ -69,7 +70,7 @@ struct SlowTick {
 };
 
 // Runs on the timer thread.
-bool slow_tick(void* user) {
+bool slow_tick(void* user, uint64_t*) {
     SlowTick* slow = static_cast<SlowTick*>(user);
     slow->inside = true;
     std::this_thread::sleep_for(milliseconds(30));
@@ -92,6 +93,32 @@ TEST(TimerTest, StopDoesNotWaitOutALongPeriod) {
     ASSERT_NE(timer, nullptr);
     timer_stop(timer);  // would hang for 1000 seconds if the sleep could not be cut short
     EXPECT_EQ(counter.ticks.load(), 0);
+}
+
+struct EarlyWaker {
+    std::atomic<int> ticks{0};
+    std::atomic<uint64_t> lastTickNanos{0};
+};
+
+// Runs on the timer thread: wants each next call a millisecond from now, five times.
+bool wake_early(void* user, uint64_t* wantedWakeNanos) {
+    EarlyWaker* waker = static_cast<EarlyWaker*>(user);
+    uint64_t nowNanos = clock_timer_nanos(clock_counter());
+    waker->lastTickNanos = nowNanos;
+    *wantedWakeNanos = nowNanos + 1000000;
+    return waker->ticks.fetch_add(1) + 1 < 5;
+}
+
+TEST(TimerTest, ATickCanAskForTheNextOneBeforeThePeriodEnds) {
+    // A long period: the four ticks after the first could come only by being asked for.
+    constexpr uint64_t kLongPeriodMicros = 1000000;
+    EarlyWaker waker;
+    PeriodicTimer* timer = timer_start(kLongPeriodMicros, wake_early, &waker);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(eventually([&] { return !timer_running(timer); }));
+    EXPECT_EQ(waker.ticks.load(), 5);
+    EXPECT_LT(waker.lastTickNanos.load(), timer_origin_nanos(timer) + 2 * kLongPeriodMicros * 1000);
+    timer_stop(timer);
 }
 
 TEST(TimerTest, RefusesWhatItCannotRun) {
@@ -123,6 +150,25 @@ TEST(TimerDeadlineTest, KeepsToTheGridAndSkipsWhatAStallMissed) {
     for (const Case& c : cases) {
         EXPECT_EQ(timer_next_deadline(kOrigin, kPeriod, c.previous, c.now), c.expected) << c.what;
     }
+}
+
+TEST(TimerDeadlineTest, AWantedWakeIsKeptUntilHalfAPeriodPastTheDeadline) {
+    constexpr uint64_t kDeadline = 5000;
+    constexpr uint64_t kPeriod = 1000;
+    const struct {
+        const char* what;
+        uint64_t wanted;
+        uint64_t expected;
+    } cases[] = {
+        {"none", 0, kDeadline},
+        {"before the deadline", 4200, 4200},
+        {"already past", 1, 1},
+        {"at the deadline", kDeadline, kDeadline},
+        {"just after the deadline: one tick for both", 5499, 5499},
+        {"half a period after the deadline", 5500, kDeadline},
+        {"far after the deadline", 9000, kDeadline},
+    };
+    for (const auto& c : cases) EXPECT_EQ(timer_next_wake(kDeadline, kPeriod, c.wanted), c.expected) << c.what;
 }
 
 }  // namespace

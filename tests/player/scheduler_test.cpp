@@ -15,11 +15,31 @@ TEST_F(Scheduler, TracksSendInOrderAndAnEventAtThePositionIsDue) {
     AddTrack({Msg(0, 0x91, 40, 100), Msg(10, 0x81, 40, 0)});
     EXPECT_EQ(Step(0), 1);
     EXPECT_EQ(Notes(), (std::vector<uint32_t>{Short(0x90, 60, 100), Short(0x90, 64, 100), Short(0x91, 40, 100)}));
-    EXPECT_EQ(Step(10 * 5208), 0);  // the position reaches 9.99 ticks
-    EXPECT_EQ(Step(100), 0);        // events due at 9.99: none; the position passes 10
-    EXPECT_EQ(Step(0), 1);          // the step after that sends what became due
+    EXPECT_EQ(Step(10 * 5208), 0);  // the position reaches 9.99 ticks: nothing is due
+    EXPECT_EQ(Step(100), 1);        // the step that passes 10 sends what it reached
     EXPECT_EQ(Notes(), (std::vector<uint32_t>{Short(0x81, 40, 0)}));
     EXPECT_EQ(MidiTrackGet(song.get(), 1, MIDI_TRACK_PLAY_INDEX), 3u);  // its end event went too
+    EXPECT_EQ(Step(0), 0);
+}
+
+TEST_F(Scheduler, AStepThatLandsExactlyOnAnEventSendsIt) {
+    AddTrack({Msg(0, 0x90, 60, 100), Msg(3, 0x80, 60, 0), Msg(6, 0x90, 62, 100)});
+    MidiSet(song.get(), MIDI_SONG_TEMPO, 98304);  // a tick is 1024 us: every position below is exact
+    Step(0);
+    Notes();
+    const struct {
+        uint64_t advanceUs;
+        std::vector<uint32_t> sent;
+    } steps[] = {
+        {3071, {}},
+        {1, {Short(0x80, 60, 0)}},
+        {2047, {}},
+        {1025, {Short(0x90, 62, 100)}},
+    };
+    for (const auto& step : steps) {
+        Step(step.advanceUs);
+        EXPECT_EQ(Notes(), step.sent) << "at " << MidiGet(song.get(), MIDI_SONG_POSITION_TIME) << " us";
+    }
 }
 
 TEST_F(Scheduler, MuteAndSoloSilenceOnlyNotes) {
@@ -55,16 +75,15 @@ TEST_F(Scheduler, MuteAndSoloSilenceOnlyNotes) {
     }
 }
 
-TEST_F(Scheduler, TempoChangeRulesTheAdvanceOfTheStepThatMeetsIt) {
-    AddTrack({Tempo(0, 250000), Msg(2, 0x90, 60, 1)});
+TEST_F(Scheduler, TempoChangeShowsAtOnceAndRulesTheNextAdvance) {
+    AddTrack({Tempo(0, 250000), Msg(2, 0x90, 60, 1), Msg(96, 0x80, 60, 0)});
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TICK_TIME), 5208u);
     Step(0);
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TEMPO), 250000u);
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TICK_TIME), 2604u);
-    Step(5210);  // two ticks at the new tempo
+    Step(5210);  // two ticks at the new tempo, and the note they reach
     EXPECT_EQ(PositionTicks(), 2);
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_POSITION_TIME), 5210u);
-    Step(0);
     EXPECT_EQ(Notes(), (std::vector<uint32_t>{Short(0x90, 60, 1)}));
 }
 
@@ -104,18 +123,17 @@ TEST_F(Scheduler, SuspendWithAndWithoutTheClockFlag) {
 TEST_F(Scheduler, EndOfSongStopsAndRewindsOrLoops) {
     AddTrack({Msg(0, 0x90, 60, 1), Msg(1, 0x80, 60, 0)});
     Step(0);
-    Step(6000);
     Notes();
-    EXPECT_EQ(Step(0), 1);  // every track exhausted: the song ends
+    EXPECT_EQ(Step(6000), 1);  // sends the last events; every track exhausted: the song ends
+    EXPECT_EQ(Notes(), (std::vector<uint32_t>{Short(0x80, 60, 0)}));
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_STATE), unsigned{MIDI_STATE_STOPPED});
     EXPECT_EQ(PositionTicks(), 0);
     EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_PLAY_INDEX), 0u);
 
     MidiSet(song.get(), MIDI_SONG_LOOP, 1);
     Step(0);
-    Step(6000);
     Notes();
-    EXPECT_EQ(Step(0), 1);  // ends, rewinds, and plays on
+    EXPECT_EQ(Step(6000), 1);  // ends, rewinds, and plays on
     EXPECT_EQ(PositionTicks(), 0);
     Step(0);
     EXPECT_EQ(Notes(), (std::vector<uint32_t>{Short(0x80, 60, 0), Short(0x90, 60, 1)}));
