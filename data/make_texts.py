@@ -211,13 +211,13 @@ BUTTONS = [
 # ---------------------------------------------------------------------------
 # tips.txt: tool tip of control n (buttons 0-47, combo boxes 48-52).
 TIPS = [
-    "New song",
-    "Open a MIDI file",
-    "Save the song",
-    "Save the song under a new name",
-    "Play",
+    "New song (Ctrl+N)",
+    "Open a MIDI file (Ctrl+O)",
+    "Save the song (Ctrl+S)",
+    "Save the song under a new name (Ctrl+Shift+S)",
+    "Play (Space)",
     "Back to the start (Home)",
-    "Pause",
+    "Pause (Space)",
     "Go to the end of the song (End)",
     "Stop and go back to the start",
     "Mute the current track",
@@ -231,7 +231,7 @@ TIPS = [
     "Instrument name of the current track",
     "Help",
     "About tonewerk",
-    "User guide",
+    "User guide (F1)",
     "Cut the selected notes (Ctrl+X)",
     "Copy the selected notes (Ctrl+C)",
     "Paste notes at the play position (Ctrl+V)",

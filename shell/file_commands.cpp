@@ -12,14 +12,17 @@
 #include "undo_history.h"
 #include "view.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Window.H>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -63,6 +66,18 @@ void ResetView() {
 void ResetScrollBars() {
     if (Fl_Scrollbar* vertical = ScrollBar(kScrollVertical)) vertical->Fl_Slider::value(kStartKeyPosition);
     if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal)) horizontal->Fl_Slider::value(0);
+}
+
+// Why a file could not be opened: the system's reason where it could not be read at all.
+std::string OpenFailureText(const std::string& path) {
+    std::string text = UiString(kUiOpenFailed);
+    text += (text.empty() ? "" : "\n\n") + path;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return text + "\n" + std::strerror(errno);
+    struct stat info {};
+    const bool folder = fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
+    close(file);
+    return folder ? text + "\n" + std::strerror(EISDIR) : text;
 }
 
 bool ReadFormatZero(MidiSong* song) {
@@ -126,7 +141,7 @@ void OpenSong() {
 bool OpenSongFile(const std::string& path) {
     MidiSong* song = nullptr;
     if (!MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &song)) {
-        modal_message(UiString(kUiOpenFailed), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        modal_message(OpenFailureText(path), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
         return false;
     }
     g_document.currentPath = path;
@@ -135,16 +150,18 @@ bool OpenSongFile(const std::string& path) {
     AttachOutput(song);
     ResetView();
 
-    if (g_document.divisionCache > static_cast<int32_t>(kNewSongDivision) && g_document.divisionWarningPending) {
-        modal_message(UiString(kUiDivisionWarning), UiString(kUiProgramName), ModalButtons::Ok,
-                      ModalIcon::Information);
-        g_document.divisionWarningPending = false;
-    }
     // Splitting is part of opening: the history starts after it.
     if (ReadFormatZero(song)) SplitFormat0();
     ClearHistory();
     RefreshToolbar();
     ResetScrollBars();
+    // The note on fine resolutions comes once the division box shows the song's.
+    if (g_document.divisionCache > static_cast<int32_t>(kNewSongDivision) && g_document.divisionWarningPending) {
+        Fl::flush();
+        modal_message(UiString(kUiDivisionWarning), UiString(kUiProgramName), ModalButtons::Ok,
+                      ModalIcon::Information);
+        g_document.divisionWarningPending = false;
+    }
     return true;
 }
 
@@ -180,6 +197,44 @@ void SelectOutputDevice() {
     BeginEdit();
     MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS));
     EndEdit();
+}
+
+std::string DroppedPath(const std::string& line) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    const std::string scheme = "file://";
+    if (text.compare(0, scheme.size(), scheme) == 0) {
+        text.erase(0, scheme.size());
+        // file://host/path: only this machine's files can be opened.
+        if (text.compare(0, 9, "localhost") == 0) text.erase(0, 9);
+        if (text.empty() || text[0] != '/') return std::string();
+    } else if (text.empty() || text[0] != '/') {
+        return std::string();
+    }
+    std::string path;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            path += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += text[i];
+        }
+    }
+    return path;
+}
+
+bool OpenDroppedFile(const std::string& uriList) {
+    std::string path;
+    size_t start = 0;
+    while (path.empty() && start < uriList.size()) {
+        size_t end = uriList.find('\n', start);
+        if (end == std::string::npos) end = uriList.size();
+        path = DroppedPath(uriList.substr(start, end - start));
+        start = end + 1;
+    }
+    if (path.empty() || !ConfirmDiscard(UiString(kUiOpenCaption))) return false;
+    return OpenSongFile(path);
 }
 
 void RequestClose() {

@@ -24,6 +24,11 @@ int NewSong(bool openOutput = true);
 void AttachOutputToCurrentSong();
 // Gives the song the device chosen in the device box.
 void SelectOutputDevice();
+// A drop of files on the window: `uriList` holds one file per line, as file:// URIs or plain
+// paths. Opens the first, after the save question as Open does; false when none was opened.
+bool OpenDroppedFile(const std::string& uriList);
+// The file a dropped line names, its %-escapes decoded; empty for a line that names no local file.
+std::string DroppedPath(const std::string& line);
 // Closing the window: asks to save, then hides it, which ends the event loop.
 void RequestClose();
 

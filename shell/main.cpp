@@ -1,5 +1,6 @@
 // tonewerk: reads its texts, shows a splash while the main window is built, makes a new song
 // and runs until the main window is closed.
+#include "command_line.h"
 #include "controls.h"
 #include "document.h"
 #include "file_commands.h"
@@ -29,28 +30,6 @@ constexpr int kSplashLineTop = 50, kSplashLineHeight = 20;
 // The screenshot waits this long for the window manager and the first paint.
 constexpr double kScreenshotDelaySeconds = 1.0;
 
-// The program takes no arguments. The exceptions are hidden: a set for the documentation's
-// screenshot, --screenshot OUT.png [--open FILE] [--track N], and --quit-after-first-paint for
-// the start-up benchmark.
-struct ScreenshotRequest {
-    std::string output, song;
-    int track = 0;
-    bool written = false;
-    bool quitAfterFirstPaint = false;
-};
-
-ScreenshotRequest ReadScreenshotRequest(int argc, char** argv) {
-    ScreenshotRequest request;
-    for (int i = 1; i < argc; ++i) {
-        bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--quit-after-first-paint") == 0) request.quitAfterFirstPaint = true;
-        else if (hasValue && std::strcmp(argv[i], "--screenshot") == 0) request.output = argv[++i];
-        else if (hasValue && std::strcmp(argv[i], "--open") == 0) request.song = argv[++i];
-        else if (hasValue && std::strcmp(argv[i], "--track") == 0) request.track = std::atoi(argv[++i]);
-    }
-    return request;
-}
-
 std::unique_ptr<Fl_Window> ShowSplash() {
     auto splash = std::make_unique<Fl_Window>((Fl::w() - kSplashWidth) / 2, (Fl::h() - kSplashHeight) / 2,
                                               kSplashWidth, kSplashHeight);
@@ -73,18 +52,36 @@ void AttachOutputAfterFirstPaint(void*) {
     AttachOutputToCurrentSong();
 }
 
+struct Screenshot {
+    std::string path;
+    bool written = false;
+};
+
 void TakeScreenshot(void* data) {
-    auto* request = static_cast<ScreenshotRequest*>(data);
+    auto* screenshot = static_cast<Screenshot*>(data);
     Fl::flush();
-    request->written = WriteWindowPng(MainWindow(), request->output);
-    if (!request->written) std::fprintf(stderr, "tonewerk: could not write %s\n", request->output.c_str());
+    screenshot->written = WriteWindowPng(MainWindow(), screenshot->path);
+    if (!screenshot->written) std::fprintf(stderr, "tonewerk: could not write %s\n", screenshot->path.c_str());
     MainWindow()->hide();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ScreenshotRequest request = ReadScreenshotRequest(argc, argv);
+    // Help, version and refused arguments need no display.
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "tonewerk: %s\n%s", line.error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (line.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("tonewerk %s\n", TONEWERK_VERSION);
+        return 0;
+    }
     LoadTextResources();
     Fl::scheme("gtk+");
     // The logo marks every window of the program: the splash, the main window and the dialogs.
@@ -100,15 +97,17 @@ int main(int argc, char** argv) {
     splash.reset();
     Fl::add_check(AttachOutputAfterFirstPaint);
 
-    // A screenshot is taken without anyone at the screen: questions are answered by default.
-    if (!request.output.empty()) modal_script({});
-    if (!request.song.empty() && OpenSongFile(request.song) && request.track > 0 &&
-        static_cast<uint64_t>(request.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
-        g_view.currentTrack = static_cast<uint16_t>(request.track);
+    // A screenshot or a timed start runs without anyone at the screen: questions are answered
+    // by default.
+    if (!line.screenshot.empty() || line.quitAfterFirstPaint) modal_script({});
+    if (!line.file.empty() && OpenSongFile(line.file) && line.track > 0 &&
+        static_cast<uint64_t>(line.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
+        g_view.currentTrack = static_cast<uint16_t>(line.track);
         RefreshToolbar();
     }
-    if (!request.output.empty()) Fl::add_timeout(kScreenshotDelaySeconds, TakeScreenshot, &request);
-    if (request.quitAfterFirstPaint) {
+    Screenshot screenshot{line.screenshot};
+    if (!screenshot.path.empty()) Fl::add_timeout(kScreenshotDelaySeconds, TakeScreenshot, &screenshot);
+    if (line.quitAfterFirstPaint) {
         while (ViewPaintCount() == 0 && Fl::first_window() != nullptr) Fl::wait();
         // Wall-clock time of the first paint, so the benchmark can leave out the exit.
         std::printf("first paint %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -121,5 +120,5 @@ int main(int argc, char** argv) {
     }
     Fl::run();
     DestroyMainWindow();
-    return request.output.empty() || request.written ? 0 : 1;
+    return screenshot.path.empty() || screenshot.written ? 0 : 1;
 }

@@ -66,6 +66,24 @@ constexpr ComboPlace kCombos[] = {
 class MainWindowWidget : public Fl_Window {
 public:
     MainWindowWidget(int w, int h) : Fl_Window(w, h) {}
+    // Files dropped anywhere on the window are opened.
+    int handle(int event) override {
+        switch (event) {
+        case FL_DND_ENTER:
+        case FL_DND_DRAG:
+        case FL_DND_LEAVE:
+            return 1;
+        case FL_DND_RELEASE:
+            // The dropped text comes as a paste to the widget below the pointer: this window.
+            Fl::belowmouse(this);
+            return 1;
+        case FL_PASTE:
+            OpenDroppedFile(Fl::event_text() ? Fl::event_text() : "");
+            return 1;
+        default:
+            return Fl_Window::handle(event);
+        }
+    }
     void resize(int x, int y, int w, int h) override {
         // The toolbar keeps its pixel positions; only the piano roll follows the window's size.
         Fl_Widget::resize(x, y, w, h);

@@ -1,6 +1,9 @@
 #include "shortcuts.h"
 
+#include "command_table.h"
 #include "controls.h"
+#include "document.h"
+#include "file_commands.h"
 #include "undo_history.h"
 
 #include <FL/Fl.H>
@@ -12,6 +15,19 @@ constexpr int kModifiers = FL_SHIFT | FL_CTRL | FL_ALT | FL_META;
 
 void UndoStep() { Undo(); }
 void RedoStep() { Redo(); }
+void New() { RunCommand(kCmdNew); }
+void Open() { RunCommand(kCmdOpen); }
+void Save() { RunCommand(kCmdSave); }
+void SaveAs() { RunCommand(kCmdSaveAs); }
+void Quit() { RequestClose(); }
+void UserGuide() { RunCommand(kCmdDocumentation); }
+void Rewind() { RunCommand(kCmdRewind); }
+void ToEnd() { RunCommand(kCmdToEnd); }
+
+void PlayOrPause() {
+    const bool playing = MidiGet(g_document.song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING;
+    RunCommand(playing ? kCmdPause : kCmdPlay);
+}
 
 struct Shortcut {
     int key;
@@ -23,6 +39,15 @@ constexpr Shortcut kShortcuts[] = {
     {'z', FL_CTRL, UndoStep},
     {'z', FL_CTRL | FL_SHIFT, RedoStep},
     {'y', FL_CTRL, RedoStep},
+    {'n', FL_CTRL, New},
+    {'o', FL_CTRL, Open},
+    {'s', FL_CTRL, Save},
+    {'s', FL_CTRL | FL_SHIFT, SaveAs},
+    {'q', FL_CTRL, Quit},
+    {' ', 0, PlayOrPause},
+    {FL_Home, 0, Rewind},
+    {FL_End, 0, ToEnd},
+    {FL_F + 1, 0, UserGuide},
 };
 
 int Dispatch(int event, Fl_Window* window) {

@@ -1,0 +1,121 @@
+#include "shell_support.h"
+
+#include "command_line.h"
+#include "shortcuts.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+TEST(CommandLineTest, ReadsAFileHelpVersionAndRefusesTheRest) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string file, error;
+        bool help, version, quit;
+    };
+    const Case cases[] = {
+        {{}, "", "", false, false, false},
+        {{"song.mid"}, "song.mid", "", false, false, false},
+        {{"--", "-odd name.mid"}, "-odd name.mid", "", false, false, false},
+        {{"--help"}, "", "", true, false, false},
+        {{"-h"}, "", "", true, false, false},
+        {{"--version"}, "", "", false, true, false},
+        {{"--quit-after-first-paint", "--open", "a.mid"}, "a.mid", "", false, false, true},
+        {{"--open", "a.mid", "b.mid"}, "a.mid", "only one file can be opened", false, false, false},
+        {{"--colour"}, "", "unknown option --colour", false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"tonewerk"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(c.file + c.error);
+        EXPECT_EQ(line.file, c.file);
+        EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.version, c.version);
+        EXPECT_EQ(line.quitAfterFirstPaint, c.quit);
+    }
+}
+
+TEST(DroppedPathTest, FileUrisAndPathsAreDecoded) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"file:///home/me/My%20Song.mid\r\n", "/home/me/My Song.mid"},
+        {"file://localhost/tmp/a.mid", "/tmp/a.mid"},
+        {"/tmp/plain path.mid", "/tmp/plain path.mid"},
+        {"file://elsewhere/tmp/a.mid", ""},
+        {"https://example.org/a.mid", ""},
+        {"", ""},
+    };
+    for (const auto& [line, path] : cases) EXPECT_EQ(DroppedPath(line), path) << line;
+}
+
+class DesktopTest : public EditorTest {};
+
+TEST_F(DesktopTest, ADropOpensTheFirstFileAfterTheSaveQuestion) {
+    const std::string path = WriteSong("dropped song.mid", Smf(1, 16, {Hex(MetaHex(0x03, "Dropped") + " 00 FF 2F 00")}));
+    RunCommand(kCmdAddTrack);  // something to lose
+    modal_script({ModalScriptAnswer{kAnswerNo, ""}});
+    Fl::e_text = const_cast<char*>("");
+    std::string uris = "https://example.org/x.mid\nfile://" + path + "\n";
+    for (size_t at = 0; (at = uris.find(' ', at)) != std::string::npos;) uris.replace(at, 1, "%20");
+    EXPECT_TRUE(OpenDroppedFile(uris));
+    ASSERT_EQ(modal_script_log().size(), 1u);  // the save question
+    EXPECT_EQ(g_document.currentPath, path);
+    EXPECT_EQ(TrackCount(), 1u);
+}
+
+TEST_F(DesktopTest, ShortcutsRunTheirCommandsWhereverTheFocusIs) {
+    const std::string path = WriteSong("keys.mid", Smf(1, 16, {Hex(MetaHex(0x03, "Keys") + " 00 FF 2F 00")}));
+    ASSERT_TRUE(OpenSongFile(path));
+    ShowMainWindow();
+    Control(kComboZoom)->take_focus();
+    auto press = [](int key, int state) {
+        Fl::e_keysym = key;
+        Fl::e_state = state;
+        Fl::e_text = const_cast<char*>("");
+        Fl::e_length = 0;
+        return Fl::handle(FL_KEYBOARD, MainWindow());
+    };
+    RunCommand(kCmdAddTrack);
+    EXPECT_TRUE(press('s', FL_CTRL));
+    EXPECT_TRUE(g_document.saved);
+    EXPECT_TRUE(press(' ', 0));
+    EXPECT_EQ(MidiGet(Song(), MIDI_SONG_STATE), static_cast<uint64_t>(MIDI_STATE_PLAYING));
+    EXPECT_TRUE(press(' ', 0));
+    EXPECT_EQ(MidiGet(Song(), MIDI_SONG_STATE), static_cast<uint64_t>(MIDI_STATE_PAUSED));
+    modal_script({});
+    EXPECT_TRUE(press(FL_F + 1, 0));
+    ASSERT_EQ(modal_script_log().size(), 1u);
+    EXPECT_NE(modal_script_log()[0].text.find("documentation/index.html"), std::string::npos);
+    modal_script({ModalScriptAnswer{kAnswerOk, ""}});  // the save dialog, cancelled
+    EXPECT_TRUE(press('s', FL_CTRL | FL_SHIFT));
+    EXPECT_EQ(modal_script_log().at(0).kind, ModalRecord::SaveFile);
+    EXPECT_TRUE(press('n', FL_CTRL));
+    EXPECT_TRUE(g_document.currentPath.empty());
+    Fl::e_state = 0;
+}
+
+TEST_F(DesktopTest, AFileThatCannotBeReadIsToldWithItsReason) {
+    const std::string missing = scratch_.File("missing.mid");
+    const std::string folder = scratch_.path();
+    const std::string text = WriteSong("text.mid", Bytes{'h', 'e', 'l', 'l', 'o'});
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {{missing, std::strerror(ENOENT)}, {folder, std::strerror(EISDIR)}, {text, ""}};
+    for (const Case& c : cases) {
+        modal_script({});
+        EXPECT_FALSE(OpenSongFile(c.path));
+        ASSERT_EQ(modal_script_log().size(), 1u);
+        const std::string& shown = modal_script_log()[0].text;
+        EXPECT_EQ(shown.find(UiString(kUiOpenFailed)), 0u);
+        EXPECT_NE(shown.find(c.path), std::string::npos);
+        if (!c.reason.empty()) EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+    }
+}
+
+}  // namespace
