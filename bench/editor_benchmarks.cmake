@@ -17,3 +17,15 @@ target_link_libraries(undo_transpose PRIVATE tonewerk_editor)
 add_executable(piano_roll_editing ${CMAKE_CURRENT_LIST_DIR}/piano_roll_editing.cpp)
 target_link_libraries(piano_roll_editing PRIVATE tonewerk_editor tonewerk_dense_track)
 target_compile_definitions(piano_roll_editing PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+
+# The song-wide tools on the dense 20 MB song of make_dense_song: the resolution change with its
+# undo (bench/resolution_speed.cpp), the filter window's writing (bench/filter_speed.cpp), and
+# the decoder window's first screen and whole listing (bench/decoder_speed.cpp, needs a display
+# like paint_view).
+add_executable(resolution_speed ${CMAKE_CURRENT_LIST_DIR}/resolution_speed.cpp)
+target_link_libraries(resolution_speed PRIVATE tonewerk_editor)
+add_executable(filter_speed ${CMAKE_CURRENT_LIST_DIR}/filter_speed.cpp)
+target_link_libraries(filter_speed PRIVATE tonewerk_editor)
+add_executable(decoder_speed ${CMAKE_CURRENT_LIST_DIR}/decoder_speed.cpp)
+target_link_libraries(decoder_speed PRIVATE tonewerk_editor)
+target_compile_definitions(decoder_speed PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")

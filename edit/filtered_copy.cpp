@@ -1,6 +1,7 @@
 #include "filtered_copy.h"
 
 #include "engine_copies.h"
+#include "midi_message.h"
 #include "tick_scaling.h"
 
 #include <algorithm>
@@ -10,6 +11,39 @@
 namespace {
 
 constexpr int kVelocityByte = 1;
+// Runs of events at one tick up to this long are put in order by insertion.
+constexpr size_t kShortRun = 32;
+
+// The engine's order of a track's events (MidiInsertTrackEvents): by tick; at one tick every
+// event that is not a note-off or note-on first, each group by status; then by the two data
+// bytes of events that keep them inline. A copy handed over in this order is merged rather
+// than sorted; were the two orders ever to differ, the engine would sort, to the same result.
+bool InTrackOrder(const MidiEvent& a, const MidiEvent& b) {
+    if (a.tick != b.tick) return a.tick < b.tick;
+    if (a.status != b.status) {
+        const bool aNote = IsNoteStatus(a.status), bNote = IsNoteStatus(b.status);
+        return aNote != bNote ? bNote : a.status < b.status;
+    }
+    if (IsBlockStatus(a.status)) return false;
+    if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];
+    return a.data.bytes[1] < b.data.bytes[1];
+}
+
+// Events in tick order whose runs at one tick may be in any order: each run is sorted, stably.
+using EventIterator = std::vector<MidiEvent>::iterator;
+void SortRunsAtOneTick(EventIterator begin, EventIterator end) {
+    for (EventIterator first = begin; first != end;) {
+        EventIterator last = first + 1;
+        while (last != end && last->tick == first->tick) ++last;
+        if (last - first > static_cast<std::ptrdiff_t>(kShortRun)) {
+            std::stable_sort(first, last, InTrackOrder);
+        } else {
+            for (EventIterator i = first + 1; i != last; ++i)
+                for (EventIterator k = i; k != first && InTrackOrder(*k, *(k - 1)); --k) std::iter_swap(k, k - 1);
+        }
+        first = last;
+    }
+}
 
 }  // namespace
 
@@ -32,7 +66,9 @@ bool CopyFilteredTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t 
         return std::min<uint64_t>(placed, UINT32_MAX);
     };
 
-    // Each note span adds its end to the record's own event.
+    // The records' events keep the track's tick order; each note span adds its end, which are
+    // gathered behind them, sorted apart and merged in, so that the whole copy goes to the
+    // engine in its own order.
     std::vector<MidiEvent> out;
     out.reserve(size_t{records.count} * 2);
     for (uint32_t r = 0; r < records.count; ++r) {
@@ -40,15 +76,23 @@ bool CopyFilteredTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t 
         MidiEvent event = events.events[record.first - firstIndex];
         event.tick = static_cast<uint32_t>(place(event.tick));
         out.push_back(event);
+    }
+    const size_t startCount = out.size();
+    for (uint32_t r = 0; r < records.count; ++r) {
+        const MidiFilterRecord& record = records.records[r];
         if (record.kind != MIDI_FILTER_NOTE_SPAN) continue;
-        const uint64_t endTick = std::min<uint64_t>(events.events[record.last - firstIndex].tick, toTick);
         // The span's note-on, silent: a note-on of velocity 0 ends a note.
-        MidiEvent end = event;
+        MidiEvent end = out[r];
         end.data.bytes[kVelocityByte] = 0;
-        const uint64_t shortest = std::min<uint64_t>(uint64_t{event.tick} + 1, UINT32_MAX);
+        const uint64_t endTick = std::min<uint64_t>(events.events[record.last - firstIndex].tick, toTick);
+        const uint64_t shortest = std::min<uint64_t>(uint64_t{end.tick} + 1, UINT32_MAX);
         end.tick = static_cast<uint32_t>(std::max(place(endTick), shortest));
         out.push_back(end);
     }
+    const auto middle = out.begin() + static_cast<std::ptrdiff_t>(startCount);
+    SortRunsAtOneTick(out.begin(), middle);
+    std::stable_sort(middle, out.end(), InTrackOrder);
+    std::inplace_merge(out.begin(), middle, out.end(), InTrackOrder);
     return MidiInsertTrackEvents(copy, target, static_cast<uint32_t>(out.size()), out.data()) != 0;
 }
 
@@ -62,9 +106,10 @@ bool WriteFilteredSong(MidiSong* song, const FilterRequest& request, const std::
         return false;
     const bool rescale = !request.keepResolution;
     bool made = true;
+    // The tracks first, while the copy is empty: each insertion goes over the whole copy.
+    for (uint32_t target = 0; made && target < request.tracks.size(); ++target) made = MidiInsertTrack(copy, target);
     uint32_t target = 0;
     for (uint32_t track : request.tracks) {
-        made = made && MidiInsertTrack(copy, target);
         if (!request.leaveOut) {
             made = made && CopyFilteredTrack(song, track, copy, target, 0, request.startTicks, request.endTicks,
                                              request.kindFlags, rescale);
