@@ -1,10 +1,9 @@
 // tonewerk-play: lists the MIDI outputs, plays a song on one of them with a progress line, or
 // renders it through the built-in synthesizer to a WAV file without any sound device.
 // It reaches the song only through the engine's exported functions.
-#include "clock.h"
 #include "midi_out.h"
+#include "song_render.h"
 #include "tonewerk_engine.h"
-#include "wav_writer.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,15 +14,12 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
-constexpr uint64_t kRenderStepMicros = 1000;   // one player step per millisecond of sound
-constexpr uint64_t kRenderTailMicros = 2000000;  // room for the last notes to ring out
 constexpr uint64_t kMicrosPerSecond = 1000000;
 constexpr int32_t kDefaultRateHz = 44100;
 
@@ -100,60 +96,13 @@ int Play(const char* file, int32_t device, bool loop) {
 }
 
 int Render(const char* file, const char* wavPath, int32_t rateHz) {
-    // The manual clock makes every step exactly one millisecond of sound, however fast we run.
-    clock_use_manual(true);
-    MidiSong* song = OpenSong(file);
-    if (song == nullptr) return kExitError;
-    MidiOut* synth = midi_out_open_synth_render(rateHz);
-    if (synth == nullptr) {
-        std::string problem = midi_out_synth_unavailable();
-        if (!problem.empty())
-            std::fprintf(stderr, "tonewerk-play: %s\n", problem.c_str());
-        else
-            std::fprintf(stderr, "tonewerk-play: the built-in synthesizer needs a General MIDI soundfont "
-                                 "(for example the package timgm6mb-soundfont)\n");
-        MidiClose(song);
-        return kExitError;
-    }
-    MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(synth));
-    WavWriter* wav = wav_open(wavPath, rateHz);
-    if (wav == nullptr) {
-        std::fprintf(stderr, "tonewerk-play: cannot write \"%s\"\n", wavPath);
-        MidiClose(song);
-        return kExitError;
-    }
     std::signal(SIGINT, OnInterrupt);
-    std::vector<int16_t> samples;
-    uint64_t framesDone = 0, microsDone = 0, tailLeftMicros = kRenderTailMicros;
-    bool ok = true, ended = false;
-    while (ok && !interrupted && tailLeftMicros > 0) {
-        if (!ended) {
-            uint64_t beforeMicros = MidiGet(song, MIDI_SONG_POSITION_TIME);
-            MidiNext(song);
-            // The step that ends the song rewinds it to the start.
-            ended = MidiGet(song, MIDI_SONG_POSITION_TIME) < beforeMicros;
-        } else {
-            tailLeftMicros -= kRenderStepMicros;
-        }
-        clock_manual_advance(kRenderStepMicros);
-        microsDone += kRenderStepMicros;
-        uint64_t frames = microsDone * static_cast<uint64_t>(rateHz) / kMicrosPerSecond - framesDone;
-        samples.resize(frames * 2);
-        ok = frames == 0 || (midi_out_synth_render(synth, static_cast<int32_t>(frames), samples.data()) &&
-                             wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
-        framesDone += frames;
-    }
-    MidiClose(song);
-    if (!ok || interrupted) {
-        wav_discard(wav);
-        std::fprintf(stderr, "tonewerk-play: %s\n", interrupted ? "interrupted; nothing written" : "writing the sound failed");
+    RenderResult result = RenderSong(file, wavPath, rateHz, interrupted);
+    if (!result.ok) {
+        std::fprintf(stderr, "tonewerk-play: %s\n", result.error.c_str());
         return interrupted ? kExitInterrupted : kExitError;
     }
-    if (!wav_close(wav)) {
-        std::fprintf(stderr, "tonewerk-play: cannot write \"%s\"\n", wavPath);
-        return kExitError;
-    }
-    std::printf("%s: %s of sound\n", wavPath, Clock(microsDone).c_str());
+    std::printf("%s: %s of sound\n", wavPath, Clock(result.soundUs).c_str());
     return 0;
 }
 
