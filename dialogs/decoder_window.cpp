@@ -7,8 +7,10 @@
 #include "text_resources.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
@@ -184,13 +186,21 @@ int RunWindow(MidiSong* song, const std::string& savePath) {
 
     Fl_Double_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
     decoder.window = &window;
+    // The buttons keep their size when the window grows; the space between them and the
+    // progress bar takes up the difference.
+    auto* bar = new Fl_Group(0, 0, kWidth, kBarHeight);
     AddButton(kMargin, kUiFindButton, FL_CTRL + 'f', OnFind, &decoder);
     AddButton(kMargin * 2 + kButtonWidth, kUiFindNextButton, FL_F + 3, OnFindNext, &decoder);
-    AddButton(kMargin * 3 + kButtonWidth * 2, kUiSaveAsButton, FL_CTRL + 's', OnSave, &decoder);
-    decoder.progress = new Fl_Progress(kWidth - kProgressWidth - kMargin, kMargin, kProgressWidth, kButtonHeight);
+    const int spaceLeft = kMargin * 3 + kButtonWidth * 2;
+    AddButton(spaceLeft, kUiSaveAsButton, FL_CTRL + 's', OnSave, &decoder);
+    const int progressLeft = kWidth - kProgressWidth - kMargin;
+    auto* space = new Fl_Box(spaceLeft + kButtonWidth, 0, progressLeft - spaceLeft - kButtonWidth, kBarHeight);
+    decoder.progress = new Fl_Progress(progressLeft, kMargin, kProgressWidth, kButtonHeight);
     decoder.progress->minimum(0);
     decoder.progress->maximum(100);
     decoder.progress->selection_color(FL_BLUE);
+    bar->resizable(space);
+    bar->end();
     auto* display = new Fl_Text_Display(0, kBarHeight, kWidth, kHeight - kBarHeight);
     display->textfont(FL_COURIER);
     display->textsize(kFontSize);

@@ -267,6 +267,24 @@ TEST_F(DecoderWindowTest, FindSelectsTheTextAndTellsWhenThereIsNone) {
     EXPECT_EQ(modal_script_log()[0].text, UiString(kUiTextNotFound));
 }
 
+TEST_F(DecoderWindowTest, TheListingFollowsTheWindowsSize) {
+    int listingWidth = 0, listingHeight = 0, buttonWidth = 0, windowHeight = 0;
+    WhenReady([&](Fl_Window* window) {
+        const int before = Find<Fl_Button>(window, UiString(kUiFindButton).c_str())->w();
+        window->resize(window->x(), window->y(), 900, 700);
+        Fl_Text_Display* display = Find<Fl_Text_Display>(window);
+        listingWidth = display->w();
+        listingHeight = display->h() + display->y();
+        windowHeight = window->h();
+        buttonWidth = Find<Fl_Button>(window, UiString(kUiFindButton).c_str())->w() - before;
+        window->hide();
+    });
+    ShowDecoder(Song(), path_, scratch_.path());
+    EXPECT_EQ(listingWidth, 900);
+    EXPECT_EQ(listingHeight, windowHeight);
+    EXPECT_EQ(buttonWidth, 0);
+}
+
 TEST_F(DecoderWindowTest, WithoutASongAChosenFileIsListed) {
     modal_script({ModalScriptAnswer{kAnswerOk, path_}});
     std::string shown;
