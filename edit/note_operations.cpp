@@ -4,6 +4,7 @@
 #include "document.h"
 #include "edit_bracket.h"
 #include "midi_message.h"
+#include "program_channels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,7 @@ void PasteClipboard(uint16_t track) {
         event.tick = static_cast<uint32_t>(std::min(positionTicks + rounded, double{UINT32_MAX}));
     }
     EditInsertEvents(track, static_cast<uint32_t>(pasted.size()), pasted.data());
+    ApplyProgramChannels(track);
     EndEdit();
 }
 

@@ -1,11 +1,15 @@
-// The event strip above the notes: texts, lyrics, markers and cue points edited in place,
-// added, moved by dragging, and removed with the right button.
+// The event strip above the notes: programs and tempos edited in their windows, texts, lyrics,
+// markers and cue points edited in place; each added, moved by dragging, and removed with the
+// right button.
 #include "view.h"
 
 #include "change_notice.h"
 #include "edit_bracket.h"
 #include "input_box.h"
 #include "meta_texts.h"
+#include "program_channels.h"
+#include "program_window.h"
+#include "tempo_window.h"
 #include "text_resources.h"
 
 #include <FL/Fl_Widget.H>
@@ -44,8 +48,22 @@ Fl_Window* Owner() { return ViewWidget() ? ViewWidget()->window() : nullptr; }
 
 void EditStripEvent() {
     const ViewState& v = g_view;
+    if (v.mouseTick < 0 || v.anchorTick < 0) return;
+    // A press and release at one tick opens the window for that tick; a drag moves the event
+    // pressed on, and does nothing where there is none.
+    if (v.eventCategory == kCategoryProgram) {
+        if (v.anchorTick != v.mouseTick) MoveProgram(v.currentTrack, v.anchorTick, v.mouseTick);
+        else OpenProgramWindow(Owner(), v.currentTrack, v.anchorTick);
+        return;
+    }
+    if (v.eventCategory == kCategoryTempo) {
+        // A drag from where no tempo stands opens the window for the pressed tick.
+        if (v.anchorTick == v.mouseTick || !MoveMetaEvent(v.currentTrack, MIDI_FLAG_TEMPO, v.anchorTick, v.mouseTick))
+            OpenTempoWindow(Owner(), v.currentTrack, v.anchorTick);
+        return;
+    }
     const StripKind* kind = KindOf(v.eventCategory);
-    if (v.mouseTick < 0 || v.anchorTick < 0 || !kind || kind->caption < 0) return;
+    if (!kind || kind->caption < 0) return;
     std::string text;
     const bool exists = ReadMetaBytesAt(v.currentTrack, v.anchorTick, kind->flags, &text);
     // A drag moves the event with all its bytes, however long its text.
@@ -72,7 +90,12 @@ void EditStripEvent() {
 
 void DeleteAtAnchor() {
     const StripKind* kind = KindOf(g_view.eventCategory);
-    if (!kind || g_view.anchorTick < 0) return;
-    AccessMetaEvent(kMetaRemove, g_view.currentTrack, g_view.anchorTick, kind->flags, nullptr, 0);
+    if (g_view.anchorTick < 0) return;
+    if (g_view.eventCategory == kCategoryProgram)
+        RemoveProgram(g_view.currentTrack, g_view.anchorTick);
+    else if (kind)
+        AccessMetaEvent(kMetaRemove, g_view.currentTrack, g_view.anchorTick, kind->flags, nullptr, 0);
+    else
+        return;
     NotifyChange(kNoticeTracks);
 }

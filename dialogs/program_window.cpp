@@ -1,0 +1,196 @@
+#include "program_window.h"
+
+#include "change_notice.h"
+#include "channel_search.h"
+#include "midi_message.h"
+#include "program_channels.h"
+#include "program_names.h"
+#include "text_resources.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Return_Button.H>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Client layout, in pixels.
+constexpr int kWidth = 248, kHeight = 116;
+constexpr int kListLeft = 4, kListWidth = 240, kListHeight = 24;
+constexpr int kChannelTop = 4, kBankTop = 32, kProgramTop = 60;
+constexpr int kButtonTop = 88, kButtonWidth = 64, kButtonHeight = 24;
+constexpr int kDeleteLeft = 4, kOkLeft = 112, kCancelLeft = 180;
+constexpr int kFontSize = 12;
+constexpr int kDrumChannel = 9;
+
+// A list's entries. The widget points into `items`, whose texts point into `labels`.
+struct ListEntries {
+    std::vector<std::string> labels;
+    std::vector<Fl_Menu_Item> items;
+};
+
+struct ProgramForm {
+    Fl_Window* window = nullptr;
+    Fl_Choice* channels = nullptr;
+    Fl_Choice* banks = nullptr;
+    Fl_Choice* programs = nullptr;
+    ListEntries channelEntries, bankEntries, programEntries;
+    uint16_t track = 0;
+    int64_t tick = 0;
+    // The program each channel has in the song, at the tick or else anywhere.
+    std::array<TrackChannelState, kMidiChannels> songPrograms;
+    // Bank selects that name no bank of the list stay as they are unless a bank is chosen.
+    bool keepBank = false;
+    BankSelects keptBank{};
+};
+
+void SetEntries(Fl_Choice* list, ListEntries& entries, const std::vector<std::string>& texts) {
+    entries.labels.clear();
+    for (const std::string& text : texts) {
+        std::string label;
+        for (char c : text) label += c == '&' ? "&&" : std::string(1, c);  // '&' marks a shortcut
+        entries.labels.push_back(label);
+    }
+    entries.items.assign(texts.size() + 1, Fl_Menu_Item{});
+    for (size_t i = 0; i < texts.size(); ++i) entries.items[i].text = entries.labels[i].c_str();
+    list->menu(entries.items.data());
+}
+
+// Selects entry `index`; an index that names no entry leaves the list without a selection.
+void Select(Fl_Choice* list, const ListEntries& entries, int index) {
+    list->value(index >= 0 && static_cast<size_t>(index) < entries.labels.size() ? index : -1);
+}
+
+std::string ChannelLabel(int channel, const TrackChannelState& program) {
+    char number[4];
+    std::snprintf(number, sizeof number, "%02d", channel);
+    std::string label = channel == kDrumChannel ? UiString(kUiDrums) : UiString(kUiChannelPrefix) + number;
+    if (program.program < 0) return label;
+    std::string name = ProgramName(program.bankMsb, program.bankLsb, program.program);
+    return label + " (" + (name.empty() ? UiString(kUiUnnamedProgram) : name) + ")";
+}
+
+// The bank's names in the program list, keeping the selected position.
+void FillProgramList(ProgramForm& form, int bank) {
+    const int selected = form.programs->value();
+    std::vector<std::string> names;
+    for (int program = 0; program < kBankPrograms; ++program) names.push_back(BankProgramName(bank, program));
+    SetEntries(form.programs, form.programEntries, names);
+    Select(form.programs, form.programEntries, selected);
+}
+
+// Shows a program of `channel` with these bank selects (-1: none). Bank selects that name no
+// bank of the list show the first bank's names and no program, and are kept.
+void ShowProgram(ProgramForm& form, int channel, const TrackChannelState& program) {
+    Select(form.channels, form.channelEntries, channel);
+    const int bank = BankIndexOf(program.bankMsb, program.bankLsb);
+    form.keepBank = bank >= kNamedBanks;
+    form.keptBank = BankSelects{program.bankMsb, program.bankLsb < 0 ? 0 : program.bankLsb};
+    form.programs->value(-1);
+    FillProgramList(form, form.keepBank || bank < 0 ? 0 : bank);
+    Select(form.banks, form.bankEntries, form.keepBank ? -1 : bank);
+    Select(form.programs, form.programEntries, form.keepBank ? -1 : program.program);
+}
+
+void OnChannel(Fl_Widget*, void* data) {
+    ProgramForm& form = *static_cast<ProgramForm*>(data);
+    const int channel = form.channels->value();
+    if (channel >= 0 && channel < kMidiChannels) ShowProgram(form, channel, form.songPrograms[channel]);
+}
+
+void OnBank(Fl_Widget*, void* data) {
+    ProgramForm& form = *static_cast<ProgramForm*>(data);
+    form.keepBank = false;
+    FillProgramList(form, form.banks->value() < 0 ? 0 : form.banks->value());
+}
+
+void OnOk(Fl_Widget*, void* data) {
+    ProgramForm& form = *static_cast<ProgramForm*>(data);
+    const int channel = form.channels->value(), bank = form.banks->value(), program = form.programs->value();
+    // An incomplete choice waits for the rest.
+    if (channel < 0 || program < 0 || (bank < 0 && !form.keepBank)) return;
+    const BankSelects selects = bank >= 0 ? BankSelectsOf(bank) : form.keptBank;
+    ProgramChoice choice;
+    choice.channel = channel;
+    choice.bankMsb = selects.msb;
+    choice.bankLsb = selects.lsb;
+    choice.program = program;
+    PlaceProgram(form.track, form.tick, choice);
+    NotifyChange(kNoticeTracks);
+    form.window->hide();
+}
+
+void OnDelete(Fl_Widget*, void* data) {
+    ProgramForm& form = *static_cast<ProgramForm*>(data);
+    RemoveProgram(form.track, form.tick);
+    NotifyChange(kNoticeTracks);
+    form.window->hide();
+}
+
+// Cancel, Escape and the window's close button.
+void OnCancel(Fl_Widget*, void* data) { static_cast<ProgramForm*>(data)->window->hide(); }
+
+Fl_Choice* List(int top, Fl_Callback* callback, ProgramForm* form) {
+    auto* list = new Fl_Choice(kListLeft, top, kListWidth, kListHeight);
+    list->textsize(kFontSize);
+    list->callback(callback, form);
+    return list;
+}
+
+Fl_Button* Button(int left, int label, Fl_Callback* callback, ProgramForm* form, bool isDefault = false) {
+    Fl_Button* button = isDefault ? new Fl_Return_Button(left, kButtonTop, kButtonWidth, kButtonHeight)
+                                  : new Fl_Button(left, kButtonTop, kButtonWidth, kButtonHeight);
+    button->copy_label(UiString(label).c_str());
+    button->labelsize(kFontSize);
+    button->callback(callback, form);
+    return button;
+}
+
+}  // namespace
+
+void OpenProgramWindow(Fl_Window* owner, uint16_t track, int64_t tick) {
+    if (owner == nullptr || tick < 0) return;
+    ProgramForm form;
+    form.track = track;
+    form.tick = tick;
+    const bool exists = ProgramChangeAt(track, tick);
+
+    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    window.copy_label(UiString(exists ? kUiChangeProgram : kUiInsertProgram).c_str());
+    form.window = &window;
+    form.channels = List(kChannelTop, OnChannel, &form);
+    form.banks = List(kBankTop, OnBank, &form);
+    form.programs = List(kProgramTop, nullptr, &form);
+    Fl_Button* remove = Button(kDeleteLeft, kUiDelete, OnDelete, &form);
+    if (!exists) remove->deactivate();
+    Button(kOkLeft, kUiOk, OnOk, &form, true);
+    Button(kCancelLeft, kUiCancel, OnCancel, &form);
+    window.callback(OnCancel, &form);
+    window.end();
+
+    std::vector<std::string> channelTexts;
+    for (int channel = 0; channel < kMidiChannels; ++channel) {
+        TrackChannelState& program = form.songPrograms[channel];
+        if (!FindChannelProgram(channel, tick, &program)) FindChannelProgram(channel, -1, &program);
+        channelTexts.push_back(ChannelLabel(channel, program));
+    }
+    SetEntries(form.channels, form.channelEntries, channelTexts);
+    std::vector<std::string> bankTexts;
+    for (int bank = 0; bank < kVariationBanks; ++bank) bankTexts.push_back(UiString(kUiBankPrefix) + std::to_string(bank));
+    bankTexts.push_back(UiString(kUiDrums));
+    SetEntries(form.banks, form.bankEntries, bankTexts);
+    const TrackChannelState found = FindTrackChannelState(track, tick);
+    ShowProgram(form, found.channel, found);
+    window.set_modal();
+
+    window.show();
+    form.channels->take_focus();
+    while (window.shown()) Fl::wait();
+}

@@ -1,0 +1,172 @@
+#include "tempo_window.h"
+
+#include "change_notice.h"
+#include "meta_texts.h"
+#include "text_resources.h"
+#include "tonewerk_engine.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Repeat_Button.H>
+#include <FL/Fl_Return_Button.H>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Client layout, in pixels. The fields end where the up-down buttons, a scroll bar wide, begin.
+constexpr int kWidth = 236, kHeight = 80;
+constexpr int kLabelLeft = 4, kLabelWidth = 144;
+constexpr int kFieldRight = 168, kFieldWidth = 64;
+constexpr int kSpinRight = 232;
+constexpr int kRowTops[2] = {4, 28};
+constexpr int kRowHeight = 20;
+constexpr int kButtonTop = 52, kButtonWidth = 64, kButtonHeight = 24;
+constexpr int kDeleteLeft = 4, kOkLeft = 100, kCancelLeft = 168;
+constexpr int kFontSize = 12;
+
+constexpr int64_t kMicrosPerMinute = 60000000;
+enum Row : int { kBpmRow = 0, kTempoRow = 1 };
+// The beats per minute stop at 4, the slowest that three bytes of microseconds can hold.
+constexpr int64_t kRowMinimum[2] = {4, 1};
+constexpr int64_t kRowMaximum[2] = {kMicrosPerMinute, kMaxTempoUs};
+
+struct TempoForm {
+    Fl_Window* window = nullptr;
+    Fl_Output* fields[2] = {};
+    int64_t values[2] = {};  // as shown; a stored tempo of 0 shows 0 in both until stepped
+    uint16_t track = 0;
+    int32_t tick = 0;
+};
+
+void Show(TempoForm& form, int row, int64_t value) {
+    form.values[row] = value;
+    form.fields[row]->value(std::to_string(value).c_str());
+}
+
+// One step of a row within its range; the other row follows it. A value outside the range
+// (a tempo of 0, or slower than 4 beats per minute) steps into it or stays.
+void Step(TempoForm& form, int row, int direction) {
+    const int64_t value = form.values[row];
+    if (direction > 0 ? value >= kRowMaximum[row] : value <= kRowMinimum[row]) return;
+    const int64_t stepped = direction > 0 ? std::max(value + 1, kRowMinimum[row]) : std::min(value - 1, kRowMaximum[row]);
+    Show(form, row, stepped);
+    Show(form, 1 - row, kMicrosPerMinute / stepped);
+}
+
+// The read-only number of a row; the up and down arrow keys step it while it has the focus.
+class SpinField : public Fl_Output {
+public:
+    SpinField(int x, int y, int w, int h, TempoForm* form, int row) : Fl_Output(x, y, w, h), form_(form), row_(row) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down)) {
+            Step(*form_, row_, Fl::event_key() == FL_Up ? 1 : -1);
+            return 1;
+        }
+        return Fl_Output::handle(event);
+    }
+
+private:
+    TempoForm* form_;
+    int row_;
+};
+
+struct StepButton {
+    TempoForm* form;
+    int row, direction;
+};
+
+void OnStep(Fl_Widget*, void* data) {
+    const StepButton* step = static_cast<StepButton*>(data);
+    Step(*step->form, step->row, step->direction);
+}
+
+void OnOk(Fl_Widget*, void* data) {
+    TempoForm& form = *static_cast<TempoForm*>(data);
+    const uint32_t tempoUs = static_cast<uint32_t>(std::clamp<int64_t>(form.values[kTempoRow], 1, kMaxTempoUs));
+    uint8_t bytes[3] = {static_cast<uint8_t>(tempoUs >> 16), static_cast<uint8_t>(tempoUs >> 8),
+                        static_cast<uint8_t>(tempoUs)};
+    AccessMetaEvent(kMetaReplace, form.track, form.tick, MIDI_FLAG_TEMPO, bytes, sizeof bytes);
+    NotifyChange(kNoticeTracks);
+    form.window->hide();
+}
+
+void OnDelete(Fl_Widget*, void* data) {
+    TempoForm& form = *static_cast<TempoForm*>(data);
+    AccessMetaEvent(kMetaRemove, form.track, form.tick, MIDI_FLAG_TEMPO, nullptr, 0);
+    NotifyChange(kNoticeTracks);
+    form.window->hide();
+}
+
+// Cancel, Escape and the window's close button.
+void OnCancel(Fl_Widget*, void* data) { static_cast<TempoForm*>(data)->window->hide(); }
+
+// The tempo of the first tempo event at `tick` (kWholeTrack: anywhere in the track), or -1.
+int64_t ReadTempo(uint16_t track, int32_t tick) {
+    uint8_t bytes[3] = {};
+    if (!AccessMetaEvent(kMetaRead, track, tick, MIDI_FLAG_TEMPO, bytes, sizeof bytes)) return -1;
+    return int64_t{bytes[0]} << 16 | int64_t{bytes[1]} << 8 | bytes[2];
+}
+
+Fl_Button* Button(int left, int label, Fl_Callback* callback, TempoForm* form, bool isDefault = false) {
+    Fl_Button* button = isDefault ? new Fl_Return_Button(left, kButtonTop, kButtonWidth, kButtonHeight)
+                                  : new Fl_Button(left, kButtonTop, kButtonWidth, kButtonHeight);
+    button->copy_label(UiString(label).c_str());
+    button->labelsize(kFontSize);
+    button->callback(callback, form);
+    return button;
+}
+
+}  // namespace
+
+void OpenTempoWindow(Fl_Window* owner, uint16_t track, int32_t tick) {
+    if (owner == nullptr || tick < 0) return;
+    TempoForm form;
+    form.track = track;
+    form.tick = tick;
+    const int64_t existing = ReadTempo(track, tick);
+    int64_t tempoUs = existing >= 0 ? existing : ReadTempo(track, kWholeTrack);
+    if (tempoUs < 0) tempoUs = kDefaultTempoUs;
+
+    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    window.copy_label(UiString(existing >= 0 ? kUiChangeTempo : kUiInsertTempo).c_str());
+    form.window = &window;
+    const int spinWidth = Fl::scrollbar_size();
+    StepButton steps[2][2];
+    const int labels[2] = {kUiBeatsPerMinute, kUiMicrosPerBeat};
+    for (int row = 0; row < 2; ++row) {
+        const int top = kRowTops[row];
+        auto* label = new Fl_Box(kLabelLeft, top, kLabelWidth, kRowHeight);
+        label->copy_label(UiString(labels[row]).c_str());
+        label->labelsize(kFontSize);
+        label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+        form.fields[row] = new SpinField(kFieldRight - spinWidth, top, kFieldWidth, kRowHeight, &form, row);
+        form.fields[row]->textsize(kFontSize);
+        for (int half = 0; half < 2; ++half) {
+            // The up button above the down button, each half the row high; the field, not they,
+            // takes the keyboard focus.
+            steps[row][half] = StepButton{&form, row, half == 0 ? 1 : -1};
+            auto* button = new Fl_Repeat_Button(kSpinRight - spinWidth, top + half * kRowHeight / 2, spinWidth,
+                                                kRowHeight / 2, half == 0 ? "@-18>" : "@-12>");
+            button->visible_focus(0);
+            button->callback(OnStep, &steps[row][half]);
+        }
+    }
+    Show(form, kTempoRow, tempoUs);
+    Show(form, kBpmRow, tempoUs > 0 ? kMicrosPerMinute / tempoUs : 0);
+    Fl_Button* remove = Button(kDeleteLeft, kUiDelete, OnDelete, &form);
+    if (existing < 0) remove->deactivate();
+    Button(kOkLeft, kUiOk, OnOk, &form, true);
+    Button(kCancelLeft, kUiCancel, OnCancel, &form);
+    window.callback(OnCancel, &form);
+    window.end();
+    window.set_modal();
+
+    window.show();
+    form.fields[kBpmRow]->take_focus();
+    while (window.shown()) Fl::wait();
+}

@@ -1,0 +1,232 @@
+#include "view_test_support.h"
+
+#include "modal_window_support.h"
+#include "tempo_window.h"
+#include "undo_history.h"
+
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Repeat_Button.H>
+
+namespace {
+
+// What the window showed as it opened.
+struct TempoView {
+    std::string title, bpm, tempo;
+    bool canDelete = false;
+    bool operator==(const TempoView& o) const {
+        return title == o.title && bpm == o.bpm && tempo == o.tempo && canDelete == o.canDelete;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const TempoView& v) {
+    return os << "{" << v.title << ", " << v.bpm << ", " << v.tempo << ", delete " << v.canDelete << "}";
+}
+
+Fl_Output* BpmField(Fl_Window* window) { return NthWidget<Fl_Output>(window, 0); }
+Fl_Output* TempoField(Fl_Window* window) { return NthWidget<Fl_Output>(window, 1); }
+// The up or down button of a row (0 beats per minute, 1 microseconds).
+Fl_Repeat_Button* StepButton(Fl_Window* window, int row, bool up) {
+    return NthWidget<Fl_Repeat_Button>(window, row * 2 + (up ? 0 : 1));
+}
+
+TempoView Seen(Fl_Window* window) {
+    return TempoView{window->label(), BpmField(window)->value(), TempoField(window)->value(),
+                     ButtonLabelled(window, UiString(kUiDelete))->active() != 0};
+}
+
+class TempoWindowTest : public ViewTest {
+protected:
+    void Use(const std::vector<Ev>& events) {
+        UseSong(96, events);
+        ClearHistory();
+    }
+    std::vector<Ev> Body() const {
+        std::vector<Ev> body;
+        for (const Ev& e : Events(Song(), 0))
+            if (e.status != MIDI_META_END_OF_TRACK) body.push_back(e);
+        return body;
+    }
+    // Opens the window at `tick`, lets `act` work it, and checks that it ran and closed.
+    void Open(int32_t tick, std::function<void(Fl_Window*)> act) {
+        WhenModalOpens(std::move(act));
+        OpenTempoWindow(MainWindow(), 0, tick);
+        EXPECT_TRUE(ModalActed());
+        EXPECT_EQ(Fl::modal(), nullptr);
+    }
+};
+
+struct OpenCase {
+    const char* name;
+    std::vector<Ev> before;
+    TempoView seen;
+    std::vector<Ev> afterOk;  // the track after OK
+};
+
+const OpenCase kOpenCases[] = {
+    {"WithoutATempoEventAt120", {}, {"Insert Tempo", "120", "500000", false}, {Tempo(96, 500000)}},
+    {"FromTheTracksFirstTempo",
+     {Tempo(0, 600000), Tempo(48, 300000)},
+     {"Insert Tempo", "100", "600000", false},
+     {Tempo(0, 600000), Tempo(48, 300000), Tempo(96, 600000)}},
+    {"FromTheEventAtTheTick",
+     {Tempo(0, 600000), Tempo(96, 400000)},
+     {"Change Tempo", "150", "400000", true},
+     {Tempo(0, 600000), Tempo(96, 400000)}},
+    {"AStoredTempoOfZeroShowsZeroAndStoresOne", {Tempo(96, 0)}, {"Change Tempo", "0", "0", true}, {Tempo(96, 1)}},
+};
+
+class TempoWindowOpenTest : public TempoWindowTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(TempoWindowOpenTest, ShowsTheTempoAndOkStoresItUnchanged) {
+    const OpenCase& c = GetParam();
+    Use(c.before);
+    TempoView seen;
+    Open(96, [&](Fl_Window* window) {
+        seen = Seen(window);
+        ButtonLabelled(window, UiString(kUiOk))->do_callback();
+    });
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(Body(), c.afterOk);
+    // An OK that stores what was there is no change.
+    EXPECT_EQ(g_document.history.undo.size(), c.before == c.afterOk ? 0u : 1u);
+    if (c.before != c.afterOk) {
+        ASSERT_TRUE(Undo());
+        EXPECT_EQ(Body(), c.before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TempoWindowOpenTest, ::testing::ValuesIn(kOpenCases),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+
+TEST_F(TempoWindowTest, TheUpKeyRaises120To121AndEnterStores495867) {
+    const std::vector<Ev> before = {Tempo(96, 500000)};
+    Use(before);
+    std::string bpm, tempo;
+    Open(96, [&](Fl_Window* window) {
+        PressKey(window, FL_Up);  // the beats per minute have the focus
+        bpm = BpmField(window)->value();
+        tempo = TempoField(window)->value();
+        PressKey(window, FL_Enter);
+    });
+    EXPECT_EQ(bpm, "121");
+    EXPECT_EQ(tempo, "495867");
+    EXPECT_EQ(Body(), (std::vector<Ev>{Tempo(96, 495867)}));
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Body(), before);
+}
+
+TEST_F(TempoWindowTest, TheRowsFollowEachOtherAndStayInTheirRanges) {
+    Use({Tempo(96, 0xFFFFFF)});
+    std::vector<std::pair<std::string, std::string>> shown;
+    Open(96, [&](Fl_Window* window) {
+        auto note = [&] { shown.emplace_back(BpmField(window)->value(), TempoField(window)->value()); };
+        note();                                          // 3 beats per minute: below the row's range
+        StepButton(window, 1, true)->do_callback();      // the largest tempo goes no higher
+        note();
+        StepButton(window, 0, false)->do_callback();     // nor 3 lower
+        note();
+        StepButton(window, 0, true)->do_callback();      // up into the range: 4
+        note();
+        StepButton(window, 0, false)->do_callback();     // 4 is the least
+        note();
+        PressKey(window, FL_Tab);                        // to the microseconds
+        PressKey(window, FL_Down);
+        note();
+        StepButton(window, 0, true)->do_callback();
+        note();
+        ButtonLabelled(window, UiString(kUiOk))->do_callback();
+    });
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"3", "16777215"},
+                                                                         {"3", "16777215"},
+                                                                         {"3", "16777215"},
+                                                                         {"4", "15000000"},
+                                                                         {"4", "15000000"},
+                                                                         {"4", "14999999"},
+                                                                         {"5", "12000000"}}));
+    EXPECT_EQ(Body(), (std::vector<Ev>{Tempo(96, 12000000)}));
+}
+
+TEST_F(TempoWindowTest, DeleteRemovesTheEventAtTheTickAsOneStep) {
+    const std::vector<Ev> before = {Tempo(0, 600000), Tempo(96, 400000)};
+    Use(before);
+    Open(96, [](Fl_Window* window) { ButtonLabelled(window, UiString(kUiDelete))->do_callback(); });
+    EXPECT_EQ(Body(), (std::vector<Ev>{Tempo(0, 600000)}));
+    EXPECT_EQ(g_document.history.undo.size(), 1u);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Body(), before);
+}
+
+TEST_F(TempoWindowTest, EveryWayOfCancellingChangesNothing) {
+    const std::vector<std::function<void(Fl_Window*)>> cancels = {
+        [](Fl_Window* window) { PressKey(window, FL_Escape); },
+        [](Fl_Window* window) { ButtonLabelled(window, UiString(kUiCancel))->do_callback(); },
+        [](Fl_Window* window) { window->do_callback(); },  // the close button
+    };
+    const std::vector<Ev> before = {Tempo(96, 400000)};
+    Use(before);
+    for (const auto& cancel : cancels) {
+        Open(96, [&](Fl_Window* window) {
+            PressKey(window, FL_Up);
+            cancel(window);
+        });
+        EXPECT_EQ(Body(), before);
+    }
+    EXPECT_TRUE(g_document.history.undo.empty());
+}
+
+TEST_F(TempoWindowTest, TabGoesFromFieldToFieldToTheButtons) {
+    Use({});
+    std::vector<Fl_Widget*> focus, expected;
+    Open(96, [&](Fl_Window* window) {
+        expected = {BpmField(window), TempoField(window), ButtonLabelled(window, UiString(kUiOk)),
+                    ButtonLabelled(window, UiString(kUiCancel))};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            focus.push_back(Fl::focus());
+            PressKey(window, FL_Tab);
+        }
+        window->do_callback();
+    });
+    EXPECT_EQ(focus, expected);  // the delete button is disabled: no tempo stands there
+}
+
+// On the event strip, a click opens the window for its tick; a drag moves the tempo event.
+TEST_F(TempoWindowTest, TheStripOpensTheWindowOnAClickAndMovesTheEventOnADrag) {
+    // Four bytes, one more than a tempo needs: the move keeps them all.
+    const std::vector<Ev> before = {Meta(10, MIDI_META_TEMPO, {0x07, 0xA1, 0x20, 0x55})};
+    Use(before);
+    g_view.eventCategory = kCategoryTempo;
+    const int y = g_view.strip.top + 5;
+    auto drag = [y](int fromTick, int toTick) {
+        OnMouseMove(TickToX(fromTick), y, false, false);
+        OnLeftButtonDown(TickToX(fromTick), y);
+        OnMouseMove(TickToX(toTick), y, true, false);
+        OnLeftButtonUp();
+    };
+    WhenModalOpens([](Fl_Window* window) { window->hide(); });
+    drag(10, 240);
+    EXPECT_FALSE(ModalActed());
+    EXPECT_EQ(Body(), (std::vector<Ev>{Meta(240, MIDI_META_TEMPO, {0x07, 0xA1, 0x20, 0x55})}));
+    EXPECT_EQ(g_document.history.undo.size(), 1u);
+    std::string title;
+    WhenModalOpens([&](Fl_Window* window) {
+        title = window->label();
+        ButtonLabelled(window, UiString(kUiDelete))->do_callback();
+    });
+    drag(240, 240);
+    EXPECT_TRUE(ModalActed());
+    EXPECT_EQ(title, UiString(kUiChangeTempo));
+    EXPECT_TRUE(Body().empty());
+    EXPECT_EQ(g_document.history.undo.size(), 2u);
+    ASSERT_TRUE(Undo());
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Body(), before);
+}
+
+TEST_F(TempoWindowTest, WithoutAnOwnerOrATickNothingOpens) {
+    Use({});
+    WhenModalOpens([](Fl_Window* window) { window->hide(); });
+    OpenTempoWindow(nullptr, 0, 96);
+    OpenTempoWindow(MainWindow(), 0, -1);
+    EXPECT_FALSE(ModalActed());
+}
+
+}  // namespace
