@@ -10,9 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librtmidi-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libfltk1.3-dev xvfb xauth
+  xdotool desktop-file-utils midicsv
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(midicsv libsmf-dev)
+  packages+=(libsmf-dev)
 fi
 
 missing=()

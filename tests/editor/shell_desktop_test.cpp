@@ -114,7 +114,9 @@ TEST_F(DesktopTest, AFileThatCannotBeReadIsToldWithItsReason) {
         const std::string& shown = modal_script_log()[0].text;
         EXPECT_EQ(shown.find(UiString(kUiOpenFailed)), 0u);
         EXPECT_NE(shown.find(c.path), std::string::npos);
-        if (!c.reason.empty()) EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        if (!c.reason.empty()) {
+            EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        }
     }
 }
 
