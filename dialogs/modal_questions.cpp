@@ -18,6 +18,7 @@ namespace {
 
 struct Script {
     bool active = false;
+    bool documentsOpen = true;
     std::deque<ModalScriptAnswer> answers;
     std::vector<ModalRecord> log;
 };
@@ -235,14 +236,14 @@ bool modal_save_file(const std::string& title, const std::string& start,
     return true;
 }
 
-void modal_open_document(const std::string& path) {
+bool modal_open_document(const std::string& path) {
     if (TheScript().active) {
         TheScript().log.push_back(ModalRecord{ModalRecord::Document, path, ""});
-        return;
+        return TheScript().documentsOpen;
     }
     // fl_open_uri starts the desktop's opener with fork and exec, never through a shell.
     std::string uri = "file://" + path;
-    fl_open_uri(uri.c_str(), nullptr, 0);
+    return fl_open_uri(uri.c_str(), nullptr, 0) != 0;
 }
 
 void modal_script(const std::vector<ModalScriptAnswer>& answers) {
@@ -251,6 +252,8 @@ void modal_script(const std::vector<ModalScriptAnswer>& answers) {
     script.answers.assign(answers.begin(), answers.end());
     script.log.clear();
 }
+
+void modal_script_documents_open(bool open) { TheScript().documentsOpen = open; }
 
 void modal_script_end() { TheScript() = Script{}; }
 

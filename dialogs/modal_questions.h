@@ -27,9 +27,9 @@ bool modal_save_file(const std::string& title, const std::string& start,
 // The pairs in the dialog's own filter notation: "MIDI files\t*.{mid,midi}\nAll files\t*".
 std::string modal_filter_text(const std::vector<std::string>& filters);
 
-// Opens a local file with the user's default program, without a shell; the result is not
-// examined.
-void modal_open_document(const std::string& path);
+// Opens a local file with the user's default program, without a shell. False when no program
+// could be started for it.
+bool modal_open_document(const std::string& path);
 
 // Scripting for tests. A message box takes the next queued button answer, a file dialog the
 // next queued file (an empty file cancels), and an unscripted question gets Cancel.
@@ -44,6 +44,8 @@ struct ModalRecord {
     ModalIcon icon = ModalIcon::Information;
 };
 void modal_script(const std::vector<ModalScriptAnswer>& answers);
+// While scripted, whether documents open (they do unless this says otherwise).
+void modal_script_documents_open(bool open);
 void modal_script_end();
 // Every question asked since modal_script, in order.
 const std::vector<ModalRecord>& modal_script_log();

@@ -28,5 +28,6 @@ enum UiStringId : int {
     kUiDecoderTitle = 89, kUiFindButton = 90, kUiFindNextButton = 91, kUiSaveAsButton = 92,
     kUiFindCaption = 93, kUiFindPrompt = 94, kUiTextNotFound = 95, kUiSaveListingCaption = 96,
     kUiTextFileFilter = 97, kUiTextExtension = 98, kUiListingSaveFailed = 99,
+    kUiNoBrowser = 100,
 };
-constexpr int kUiStringCount = 100;
+constexpr int kUiStringCount = 101;

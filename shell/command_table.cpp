@@ -46,8 +46,16 @@ void ToggleLoop() { MidiSet(Song(), MIDI_SONG_LOOP, MidiGet(Song(), MIDI_SONG_LO
 void Save() { SaveSong(g_document.currentPath); }
 void SaveAs() { SaveSong(""); }
 void New() { NewSong(); }
-void OpenHelp() { modal_open_document(DataFile("help.html")); }
-void OpenDocumentation() { modal_open_document(DataFile("documentation/index.html")); }
+// A page that no program can show is named in a message, for the user to open by hand.
+void OpenPage(const std::string& relative) {
+    const std::string path = DataFile(relative);
+    if (!modal_open_document(path))
+        modal_message(UiString(kUiNoBrowser) + "\n\n" + path, UiString(kUiProgramName), ModalButtons::Ok,
+                      ModalIcon::Information);
+}
+
+void OpenHelp() { OpenPage("help.html"); }
+void OpenDocumentation() { OpenPage("documentation/index.html"); }
 
 void ShowAbout() {
     modal_message(UiString(kUiAboutText), UiString(kUiAboutCaption), ModalButtons::Ok, ModalIcon::Information);

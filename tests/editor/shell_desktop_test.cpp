@@ -120,4 +120,14 @@ TEST_F(DesktopTest, AFileThatCannotBeReadIsToldWithItsReason) {
     }
 }
 
+TEST_F(DesktopTest, AHelpPageThatNoProgramCanShowIsNamedInAMessage) {
+    modal_script({});
+    modal_script_documents_open(false);
+    RunCommand(kCmdHelp);
+    ASSERT_EQ(modal_script_log().size(), 2u);
+    EXPECT_EQ(modal_script_log()[1].kind, ModalRecord::Message);
+    EXPECT_EQ(modal_script_log()[1].text.find(UiString(kUiNoBrowser)), 0u);
+    EXPECT_NE(modal_script_log()[1].text.find("help.html"), std::string::npos);
+}
+
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
     modal_script({File(path), Button(kAnswerOk)});
     RunCommand(kCmdOpen);
     ASSERT_EQ(Asked().size(), 2u);
-    EXPECT_EQ(Asked()[1].text, UiString(36));
+    EXPECT_EQ(Asked()[1].text, UiString(36) + "\n\n" + path);  // readable, but no MIDI file: no system reason
     EXPECT_EQ(Asked()[1].caption, UiString(29));
     EXPECT_EQ(Song(), before);
     EXPECT_TRUE(g_document.currentPath.empty());
