@@ -2,11 +2,16 @@
 # Reads and writes the same MIDI files with the engine (engine_io) and with two Debian peers,
 # midicsv (file -> CSV on /dev/null) and libsmf (smf_load, smf_save), and prints the figures side
 # by side with the engine's ratios against its goals: reading at least 5x faster than the fastest
-# peer, writing (MB/s) at least as fast as reading, peak memory of a read within 2.5x of the
+# peer, writing (MB/s) at least as fast as reading, peak memory of a read within 2x of the
 # song's own event arrays.
 #
 # Two sets of files: a generated dense song (about 20 MB, 6.4 million events; made once into
 # $TONEWERK_BENCH_DATA) and the real files of ../shared/midi when that folder exists.
+#
+# Then whole processes, as a user meets them (process_read_times): a program that starts, loads
+# libtonewerk-engine.so, reads one song and exits, against `midicsv FILE /dev/null`, taking turns:
+# at least 5x faster on generated songs of 1, 3, 5 and 20 MB, at least 2x on every real song over
+# 50 KB; and the engine in-process on the 1 MB song: at least 150 MB/s, memory within 2x.
 #
 # Usage: bench/peers.sh            (on a new machine run scripts/install-deps.sh --bench first)
 # Environment:
@@ -41,7 +46,7 @@ mkdir -p "$build"
 log="$build/peers-build.log"
 echo "building in $build (log: $log)"
 if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONEWERK_TESTS=OFF &&
-  cmake --build "$build" -j"$jobs" --target make_dense_song engine_io peer_libsmf; } \
+  cmake --build "$build" -j"$jobs" --target make_dense_song engine_io peer_libsmf process_read_times; } \
   >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   fail "build failed"
@@ -55,6 +60,16 @@ if [ ! -s "$dense" ]; then
   echo "generating $dense"
   "$build/bench/make_dense_song" "$dense"
 fi
+# Smaller songs of the same kind, about 1, 3 and 5 MB, for whole-process reads.
+smaller=()
+for events_mb in 20000:1 60000:3 100000:5; do
+  song=$data/dense-${events_mb#*:}mb.mid
+  if [ ! -s "$song" ]; then
+    echo "generating $song"
+    "$build/bench/make_dense_song" "$song" "${events_mb%:*}" >/dev/null
+  fi
+  smaller+=("$song")
+done
 
 # Written files go to tmpfs when there is one, so no disk is timed.
 scratch_base=/tmp
@@ -206,8 +221,8 @@ measure() { # LABEL SAVE_FLAG FILE...
       printf "   our write MB/s / our read MB/s         = %6.2f  (goal >= 1: %s)\n",
         balance, (balance >= 1 ? "met" : "NOT met")
       printf "   peak memory / event arrays             = %6.2f  (%.1f MB / %.1f MB;" \
-        " goal <= 2.5: %s)\n",
-        memory, peak / 1e6, array / 1e6, (memory <= 2.5 ? "met" : "NOT met")
+        " goal <= 2: %s)\n",
+        memory, peak / 1e6, array / 1e6, (memory <= 2 ? "met" : "NOT met")
     }'
   echo "   engine round trip: $identical of $loaded written files are byte for byte the file read"
 }
@@ -236,3 +251,20 @@ else
   echo
   echo "no real files at $corpus (set TONEWERK_MIDI_DIR); measured the dense song only"
 fi
+
+echo
+echo "== whole processes: open_close (start, load libtonewerk-engine.so, MidiOpen, MidiClose, exit)"
+echo "   against midicsv FILE /dev/null, medians of ${PROCESS_RUNS:-21} runs each, taking turns"
+echo "   generated songs (goal: ours at least 5x faster):"
+"$build/bench/process_read_times" --runs "${PROCESS_RUNS:-21}" --goal 5 "${smaller[@]}" "$dense"
+if [ -d "$corpus" ]; then
+  mapfile -t large_files < <(find -L "$corpus" -type f -size +50k \( -iname '*.mid' -o -iname '*.midi' \
+    -o -iname '*.rmi' -o -iname '*.kar' -o -iname '*.smf' \) | sort)
+  echo "   real songs over 50 KB (goal: at least 2x faster; midicsv refuses RIFF files and some damaged ones):"
+  "$build/bench/process_read_times" --runs "${PROCESS_RUNS:-21}" --goal 2 "${large_files[@]}"
+fi
+kv=$("$engine_io" --kv --runs "$runs" "${smaller[0]}")
+awk -v mbps="$(value read_mbps <<<"$kv")" -v memory="$(value memory_ratio <<<"$kv")" 'BEGIN {
+  printf "   in-process read of %s: %.1f MB/s (goal >= 150: %s), peak memory / event arrays %.2f" \
+    " (goal <= 2: %s)\n", "the 1 MB song", mbps, (mbps >= 150 ? "met" : "NOT met"), memory,
+    (memory <= 2 ? "met" : "NOT met") }'

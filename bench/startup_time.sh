@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up time of the editor: from starting the process to the first paint of its window (the
-# hidden --quit-after-first-paint prints the wall-clock time of that paint, then exits). Runs the release build on one virtual X
-# screen of 1920 x 1080, RUNS times (default 20), and prints the median and the spread.
-#   bench/startup_time.sh            (TONEWERK_BUILD picks another build folder)
+# hidden --quit-after-first-paint prints the wall-clock time of that paint, then exits). Runs the
+# release build on one virtual X screen of 1920 x 1080, RUNS times (default 20), and prints the
+# median and the spread. With a song, the editor opens it at start and the first paint shows it.
+#   bench/startup_time.sh [SONG.mid]     (TONEWERK_BUILD picks another build folder)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${TONEWERK_BUILD:-$here/build/release}
@@ -10,14 +11,15 @@ runs=${RUNS:-20}
 
 if [ "${1:-}" != "--on-screen" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONEWERK_TESTS=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target tonewerk >/dev/null
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --on-screen
+  cmake --build "$build" -j"${JOBS:-2}" --target tonewerk >/dev/null
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --on-screen "$@"
 fi
+song=("${@:2}")
 
-"$build/shell/tonewerk" --quit-after-first-paint >/dev/null  # warms the file cache
+"$build/shell/tonewerk" --quit-after-first-paint "${song[@]}" >/dev/null  # warms the file cache
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)
-  painted=$("$build/shell/tonewerk" --quit-after-first-paint | awk '/^first paint/ { print $3 }')
+  painted=$("$build/shell/tonewerk" --quit-after-first-paint "${song[@]}" | awk '/^first paint/ { print $3 }')
   echo $(( (painted - start) / 1000 ))
 done | sort -n | awk '{ t[NR] = $1 } END {
   printf "start-up to first paint over %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",

@@ -1,6 +1,8 @@
 #include "midi_out.h"
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "backend_module.h"
@@ -79,15 +81,19 @@ struct DeviceList {
     std::mutex lock;
     bool scanned = false;
     std::vector<DeviceEntry> entries;
+    // The thread midi_out_prepare starts, joined by the first call that wants the list.
+    std::mutex preparingLock;
+    std::thread preparing;
 };
 
+// Never destroyed, so a thread still preparing when the process exits finds it.
 DeviceList& device_list() {
     static DeviceList* instance = new DeviceList;
     return *instance;
 }
 
 // Copies the list, scanning the system first if that has not happened yet.
-std::vector<DeviceEntry> current_devices() {
+std::vector<DeviceEntry> scan_devices() {
     DeviceList& list = device_list();
     std::lock_guard<std::mutex> guard(list.lock);
     if (!list.scanned) {
@@ -102,6 +108,16 @@ std::vector<DeviceEntry> current_devices() {
         list.scanned = true;
     }
     return list.entries;
+}
+
+// The list, after the scan that midi_out_prepare began, if any, has ended.
+std::vector<DeviceEntry> current_devices() {
+    DeviceList& list = device_list();
+    {
+        std::lock_guard<std::mutex> guard(list.preparingLock);
+        if (list.preparing.joinable()) list.preparing.join();
+    }
+    return scan_devices();
 }
 
 // The device's lock, held, when `out` is an open handle; an empty lock otherwise. While it waits
@@ -159,6 +175,17 @@ std::string midi_out_name(int32_t id) {
         return "";
     }
     return devices[static_cast<size_t>(id)].device.name;
+}
+
+void midi_out_prepare() {
+    DeviceList& list = device_list();
+    std::lock_guard<std::mutex> guard(list.preparingLock);
+    if (list.preparing.joinable()) return;
+    try {
+        list.preparing = std::thread(scan_devices);
+    } catch (const std::system_error&) {
+        // Without a thread the first call that wants the list scans.
+    }
 }
 
 void midi_out_rescan() {

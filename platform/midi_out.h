@@ -28,6 +28,11 @@ void midi_out_rescan();
 // Why kinds of devices are left out, one line each ("built-in synthesizer: cannot load ...");
 // empty when every module loaded. Loads the modules if that has not happened yet.
 std::vector<std::string> midi_out_unavailable();
+
+// Begins the first listing on a thread of its own, so that loading the modules and asking the
+// system for its ports overlap with other work, such as a program's start; the first call that
+// wants the list waits for it.
+void midi_out_prepare();
 // The same for the built-in synthesizer alone; empty when its module loaded.
 std::string midi_out_synth_unavailable();
 
