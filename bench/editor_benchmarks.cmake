@@ -1,12 +1,12 @@
 # The editor's benchmarks. The piano-roll paint benchmark (bench/paint_view.cpp) needs a display:
 #   xvfb-run -a -s "-screen 0 1920x1080x24" paint_view [PAINTS] [OUT.ppm]
-add_library(tonewerk_dense_track STATIC ${CMAKE_CURRENT_LIST_DIR}/dense_track.cpp)
-target_link_libraries(tonewerk_dense_track PUBLIC tonewerk_engine)
+add_library(tonewerk_editor_bench STATIC ${CMAKE_CURRENT_LIST_DIR}/editor_bench_support.cpp)
+target_link_libraries(tonewerk_editor_bench PUBLIC tonewerk_editor)
+# The texts and icons come from the source tree, so that the build tree needs no copy of them.
+target_compile_definitions(tonewerk_editor_bench PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 
 add_executable(paint_view ${CMAKE_CURRENT_LIST_DIR}/paint_view.cpp)
-target_link_libraries(paint_view PRIVATE tonewerk_editor tonewerk_dense_track)
-# The texts and icons come from the source tree, so that the build tree needs no copy of them.
-target_compile_definitions(paint_view PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+target_link_libraries(paint_view PRIVATE tonewerk_editor_bench)
 
 # Undo and redo of a transpose of a 100,000-note track (bench/undo_transpose.cpp); no display.
 add_executable(undo_transpose ${CMAKE_CURRENT_LIST_DIR}/undo_transpose.cpp)
@@ -15,8 +15,7 @@ target_link_libraries(undo_transpose PRIVATE tonewerk_editor)
 # How quickly the piano roll answers edits of a 100,000-note track (bench/piano_roll_editing.cpp);
 # needs a display like paint_view.
 add_executable(piano_roll_editing ${CMAKE_CURRENT_LIST_DIR}/piano_roll_editing.cpp)
-target_link_libraries(piano_roll_editing PRIVATE tonewerk_editor tonewerk_dense_track)
-target_compile_definitions(piano_roll_editing PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+target_link_libraries(piano_roll_editing PRIVATE tonewerk_editor_bench)
 
 # The song-wide tools on the dense 20 MB song of make_dense_song: the resolution change with its
 # undo (bench/resolution_speed.cpp), the filter window's writing (bench/filter_speed.cpp), and

@@ -9,9 +9,10 @@
 #include <FL/fl_draw.H>
 
 #include "back_buffer.h"
-#include "dense_track.h"
+#include "editor_bench_support.h"
 #include "document.h"
 #include "drawing_objects.h"
+#include "controls.h"
 #include "main_window.h"
 #include "text_resources.h"
 #include "view.h"
@@ -27,13 +28,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kNotes = 100000;
-
-void WaitForServer() {
-    Fl::flush();
-    XSync(fl_display, False);
-}
 
 // With `server` the X server's drawing is counted too; without, only the program's own work
 // up to the requests it queued (the server catches up between the timed paints).
@@ -51,11 +46,11 @@ double MedianPaintMs(int paints, bool server) {
 }
 
 void WritePpm(const char* path) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
-    DrawIntoBackBuffer([](void* p) { fl_read_image(static_cast<uint8_t*>(p), 0, 0, kWidth, kHeight); }, pixels.data());
+    std::vector<uint8_t> pixels(static_cast<size_t>(kBenchWidth) * kBenchHeight * 3);
+    DrawIntoBackBuffer([](void* p) { fl_read_image(static_cast<uint8_t*>(p), 0, 0, kBenchWidth, kBenchHeight); }, pixels.data());
     FILE* file = std::fopen(path, "wb");
     if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
+    std::fprintf(file, "P6\n%d %d\n255\n", kBenchWidth, kBenchHeight);
     std::fwrite(pixels.data(), 1, pixels.size(), file);
     std::fclose(file);
 }
@@ -64,27 +59,8 @@ void WritePpm(const char* path) {
 
 int main(int argc, char** argv) {
     const int paints = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    fl_open_display();
-    LoadTextResources(TONEWERK_DATA_DIR);
-    Fl_Window* window = CreateMainWindow();
-    window->resize(0, 0, kWidth, kHeight);
-    window->show();
-    WaitForServer();
-
-    MidiClose(g_document.song);
-    g_document.song = MakeDenseNoteSong(kNotes);
-    if (!g_document.song) {
-        std::fprintf(stderr, "paint_view: could not build the song\n");
-        return 1;
-    }
-    g_document.divisionCache = kDenseDivision;
-    g_view.zoomPercent = 100;
-    g_view.keyPosition = 64;
-    g_view.currentTrack = 0;
-    g_view.controllerLane = kLaneVelocity;
-    g_view.mouseTick = g_view.mouseKey = -1;
-    LayoutView(window->w(), window->h());
-    UpdateViewScale();
+    if (!ShowBenchWindow(kNotes, "paint_view")) return 1;
+    Fl_Window* window = MainWindow();
 
     const int64_t endTick = static_cast<int64_t>(MidiGet(g_document.song, MIDI_SONG_END_TICK));
     std::printf("paint_view: %d notes, division %u, zoom 100, %d x %d window, %d paints per position\n", kNotes,

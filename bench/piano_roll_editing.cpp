@@ -6,17 +6,12 @@
 // Each is timed ROUNDS times (default 21; edits are undone between rounds) and reported as the
 // median and the slowest. Needs a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" piano_roll_editing [ROUNDS]
-#include "dense_track.h"
 #include "document.h"
+#include "editor_bench_support.h"
 #include "main_window.h"
 #include "note_operations.h"
-#include "text_resources.h"
 #include "undo_history.h"
 #include "view.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
@@ -27,16 +22,10 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kNotes = 100000;
 constexpr int kMovedNotes = 1000, kPastedNotes = 10000;
 
 using Clock = std::chrono::steady_clock;
-
-void WaitForServer() {
-    Fl::flush();
-    XSync(fl_display, False);
-}
 
 struct Figures {
     double medianMs, slowestMs;
@@ -81,23 +70,7 @@ void ClearMarks() {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    fl_open_display();
-    LoadTextResources(TONEWERK_DATA_DIR);
-    Fl_Window* window = CreateMainWindow();
-    window->resize(0, 0, kWidth, kHeight);
-    window->show();
-    WaitForServer();
-    MidiClose(g_document.song);
-    g_document.song = MakeDenseNoteSong(kNotes);
-    if (!g_document.song) {
-        std::fprintf(stderr, "piano_roll_editing: could not make the song\n");
-        return 1;
-    }
-    g_document.divisionCache = kDenseDivision;
-    ClearHistory();
-    g_view.currentTrack = 0;
-    LayoutView(window->w(), window->h());
-    UpdateViewScale();
+    if (!ShowBenchWindow(kNotes, "piano_roll_editing")) return 1;
     PaintView();
     WaitForServer();
 

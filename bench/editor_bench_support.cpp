@@ -1,6 +1,17 @@
-#include "dense_track.h"
+#include "editor_bench_support.h"
 
+#include "document.h"
+#include "main_window.h"
 #include "midi_message.h"
+#include "text_resources.h"
+#include "undo_history.h"
+#include "view.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <cstdio>
 
 #include <cstddef>
 #include <vector>
@@ -43,4 +54,34 @@ MidiSong* MakeDenseNoteSong(int notes) {
         return nullptr;
     }
     return song;
+}
+
+void WaitForServer() {
+    Fl::flush();
+    XSync(fl_display, False);
+}
+
+bool ShowBenchWindow(int notes, const char* program) {
+    fl_open_display();
+    LoadTextResources(TONEWERK_DATA_DIR);
+    Fl_Window* window = CreateMainWindow();
+    window->resize(0, 0, kBenchWidth, kBenchHeight);
+    window->show();
+    WaitForServer();
+    MidiClose(g_document.song);
+    g_document.song = MakeDenseNoteSong(notes);
+    if (!g_document.song) {
+        std::fprintf(stderr, "%s: could not make the song\n", program);
+        return false;
+    }
+    g_document.divisionCache = kDenseDivision;
+    ClearHistory();
+    g_view.zoomPercent = 100;
+    g_view.keyPosition = 64;
+    g_view.currentTrack = 0;
+    g_view.controllerLane = kLaneVelocity;
+    g_view.mouseTick = g_view.mouseKey = -1;
+    LayoutView(window->w(), window->h());
+    UpdateViewScale();
+    return true;
 }
