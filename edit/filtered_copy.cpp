@@ -45,10 +45,14 @@ void SortRunsAtOneTick(EventIterator begin, EventIterator end) {
     }
 }
 
-}  // namespace
+// Buffers that one filtered song reuses from track to track: fresh memory costs a page fault
+// for every page it touches.
+struct CopyBuffers {
+    std::vector<MidiEvent> starts, ends, out;
+};
 
-bool CopyFilteredTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t target, uint64_t offsetTicks,
-                       uint64_t fromTick, uint64_t toTick, uint64_t flags, bool rescale) {
+bool CopyTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t target, uint64_t offsetTicks,
+               uint64_t fromTick, uint64_t toTick, uint64_t flags, bool rescale, CopyBuffers& buffers) {
     FilterCopy records(song, track, fromTick, toTick, MIDI_UNIT_TICKS, flags);
     if (records.count == 0) return true;
     // Only the events from the first record to the furthest end of a span are needed.
@@ -66,34 +70,40 @@ bool CopyFilteredTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t 
         return std::min<uint64_t>(placed, UINT32_MAX);
     };
 
-    // The records' events keep the track's tick order; each note span adds its end, which are
-    // gathered behind them, sorted apart and merged in, so that the whole copy goes to the
-    // engine in its own order.
-    std::vector<MidiEvent> out;
-    out.reserve(size_t{records.count} * 2);
+    // The records' events keep the track's tick order; each note span adds its end. The ends
+    // are sorted apart and merged in, so that the whole copy goes to the engine in its order.
+    std::vector<MidiEvent>& starts = buffers.starts;
+    std::vector<MidiEvent>& ends = buffers.ends;
+    starts.clear();
+    ends.clear();
     for (uint32_t r = 0; r < records.count; ++r) {
         const MidiFilterRecord& record = records.records[r];
         MidiEvent event = events.events[record.first - firstIndex];
         event.tick = static_cast<uint32_t>(place(event.tick));
-        out.push_back(event);
-    }
-    const size_t startCount = out.size();
-    for (uint32_t r = 0; r < records.count; ++r) {
-        const MidiFilterRecord& record = records.records[r];
+        starts.push_back(event);
         if (record.kind != MIDI_FILTER_NOTE_SPAN) continue;
         // The span's note-on, silent: a note-on of velocity 0 ends a note.
-        MidiEvent end = out[r];
-        end.data.bytes[kVelocityByte] = 0;
         const uint64_t endTick = std::min<uint64_t>(events.events[record.last - firstIndex].tick, toTick);
-        const uint64_t shortest = std::min<uint64_t>(uint64_t{end.tick} + 1, UINT32_MAX);
-        end.tick = static_cast<uint32_t>(std::max(place(endTick), shortest));
-        out.push_back(end);
+        const uint64_t shortest = std::min<uint64_t>(uint64_t{event.tick} + 1, UINT32_MAX);
+        event.data.bytes[kVelocityByte] = 0;
+        event.tick = static_cast<uint32_t>(std::max(place(endTick), shortest));
+        ends.push_back(event);
     }
-    const auto middle = out.begin() + static_cast<std::ptrdiff_t>(startCount);
-    SortRunsAtOneTick(out.begin(), middle);
-    std::stable_sort(middle, out.end(), InTrackOrder);
-    std::inplace_merge(out.begin(), middle, out.end(), InTrackOrder);
-    return MidiInsertTrackEvents(copy, target, static_cast<uint32_t>(out.size()), out.data()) != 0;
+    SortRunsAtOneTick(starts.begin(), starts.end());
+    // Ends that tie are the same note-off, so their order does not matter.
+    std::sort(ends.begin(), ends.end(), InTrackOrder);
+    buffers.out.resize(starts.size() + ends.size());
+    std::merge(starts.begin(), starts.end(), ends.begin(), ends.end(), buffers.out.begin(), InTrackOrder);
+    return MidiInsertTrackEvents(copy, target, static_cast<uint32_t>(buffers.out.size()), buffers.out.data()) != 0;
+}
+
+
+}  // namespace
+
+bool CopyFilteredTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t target, uint64_t offsetTicks,
+                       uint64_t fromTick, uint64_t toTick, uint64_t flags, bool rescale) {
+    CopyBuffers buffers;
+    return CopyTrack(song, track, copy, target, offsetTicks, fromTick, toTick, flags, rescale, buffers);
 }
 
 bool WriteFilteredSong(MidiSong* song, const FilterRequest& request, const std::string& path) {
@@ -105,19 +115,20 @@ bool WriteFilteredSong(MidiSong* song, const FilterRequest& request, const std::
     if (!MidiCreate(MIDI_DEVICE_NONE, request.keepResolution ? static_cast<uint32_t>(division) : kFilteredDivision, &copy))
         return false;
     const bool rescale = !request.keepResolution;
+    CopyBuffers buffers;
     bool made = true;
     // The tracks first, while the copy is empty: each insertion goes over the whole copy.
     for (uint32_t target = 0; made && target < request.tracks.size(); ++target) made = MidiInsertTrack(copy, target);
     uint32_t target = 0;
     for (uint32_t track : request.tracks) {
         if (!request.leaveOut) {
-            made = made && CopyFilteredTrack(song, track, copy, target, 0, request.startTicks, request.endTicks,
-                                             request.kindFlags, rescale);
+            made = made && CopyTrack(song, track, copy, target, 0, request.startTicks, request.endTicks,
+                                     request.kindFlags, rescale, buffers);
         } else {
-            made = made && CopyFilteredTrack(song, track, copy, target, 0, 0, request.startTicks, request.kindFlags, rescale);
+            made = made && CopyTrack(song, track, copy, target, 0, 0, request.startTicks, request.kindFlags, rescale, buffers);
             // After the range the song goes on where the range began.
-            made = made && CopyFilteredTrack(song, track, copy, target, request.startTicks, request.endTicks, endTick,
-                                             request.kindFlags, rescale);
+            made = made && CopyTrack(song, track, copy, target, request.startTicks, request.endTicks, endTick,
+                                     request.kindFlags, rescale, buffers);
         }
         ++target;
     }
