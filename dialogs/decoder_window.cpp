@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,6 +100,8 @@ void Find(Decoder& decoder, bool ask) {
             return;
         decoder.lastFind = text;
     }
+    // The whole listing is searched, also while it is being built.
+    FinishListing(decoder);
     Fl_Text_Buffer& buffer = *decoder.buffer;
     const char* needle = decoder.lastFind.c_str();
     const int from = decoder.display->insert_position();
