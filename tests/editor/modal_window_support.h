@@ -13,6 +13,7 @@
 struct PendingModalAct {
     std::function<void(Fl_Window*)> act;
     bool done = false;
+    bool leftOpen = false;
 };
 
 inline PendingModalAct& ModalAct() {
@@ -29,20 +30,25 @@ inline void PollModal(void*) {
     auto act = std::move(ModalAct().act);
     ModalAct().done = true;
     act(window);
+    // A window the act should have closed would otherwise hold the test for ever.
+    if (window->shown()) {
+        ModalAct().leftOpen = true;
+        window->hide();
+    }
 }
 
-// Runs `act` on the next modal window once it is open. The act must close the window.
+// Runs `act` on the next modal window once it is open. The act is to close the window.
 inline void WhenModalOpens(std::function<void(Fl_Window*)> act) {
     Fl::remove_timeout(PollModal);
     ModalAct() = PendingModalAct{std::move(act), false};
     Fl::add_timeout(0, PollModal);
 }
 
-// Whether the act ran; stops waiting for a window that never opened.
+// Whether the act ran and closed the window; stops waiting for a window that never opened.
 inline bool ModalActed() {
     Fl::remove_timeout(PollModal);
     ModalAct().act = nullptr;
-    return ModalAct().done;
+    return ModalAct().done && !ModalAct().leftOpen;
 }
 
 // The n-th widget of type T in the window, in the order it holds them.
