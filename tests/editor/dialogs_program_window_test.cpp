@@ -233,7 +233,9 @@ TEST_F(ProgramWindowTest, TheKeyboardMovesWithTabConfirmsWithEnterAndCancelsWith
     const std::vector<Ev> before = {Msg(96, 0xB1, 0, 121), Msg(96, 0xB1, 32, 0), Msg1(96, 0xC1, 5)};
     Use(before);
     std::vector<Fl_Widget*> focus, expected;
+    int width = 0, height = 0;
     Open(96, [&](Fl_Window* window) {
+        width = window->w(), height = window->h();
         expected = {List(window, kChannelList), List(window, kBankList), List(window, kProgramList),
                     ButtonLabelled(window, UiString(kUiDelete))};
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -244,6 +246,8 @@ TEST_F(ProgramWindowTest, TheKeyboardMovesWithTabConfirmsWithEnterAndCancelsWith
         PressKey(window, FL_Escape);
     });
     EXPECT_EQ(focus, expected);
+    EXPECT_EQ(width, 248);
+    EXPECT_EQ(height, 116);
     EXPECT_EQ(Body(), before);
     Open(96, [](Fl_Window* window) {
         Pick(window, kProgramList, 6);

@@ -176,7 +176,9 @@ TEST_F(TempoWindowTest, EveryWayOfCancellingChangesNothing) {
 TEST_F(TempoWindowTest, TabGoesFromFieldToFieldToTheButtons) {
     Use({});
     std::vector<Fl_Widget*> focus, expected;
+    int width = 0, height = 0;
     Open(96, [&](Fl_Window* window) {
+        width = window->w(), height = window->h();
         expected = {BpmField(window), TempoField(window), ButtonLabelled(window, UiString(kUiOk)),
                     ButtonLabelled(window, UiString(kUiCancel))};
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -186,6 +188,8 @@ TEST_F(TempoWindowTest, TabGoesFromFieldToFieldToTheButtons) {
         window->do_callback();
     });
     EXPECT_EQ(focus, expected);  // the delete button is disabled: no tempo stands there
+    EXPECT_EQ(width, 236);
+    EXPECT_EQ(height, 80);
 }
 
 // On the event strip, a click opens the window for its tick; a drag moves the tempo event.
