@@ -4,7 +4,6 @@
 #include "document.h"
 #include "edit_bracket.h"
 #include "midi_message.h"
-#include "program_channels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +49,27 @@ bool IsNote(const MidiEvent& event) { return IsNoteStatus(event.status); }
 
 void SetChannel(MidiEvent& event, int channel) {
     event.status = static_cast<uint8_t>(StatusKind(event.status) | channel);
+}
+
+// Gives each channel message of `events` the channel of the track's last program change at or
+// before it; before the first one an event keeps its own. Only the new events are looked at,
+// so a paste costs what it pastes, not what the track holds.
+void TakeProgramChannels(uint16_t track, std::vector<MidiEvent>& events) {
+    const uint64_t count = MidiTrackGet(Song(), track, MIDI_TRACK_EVENT_COUNT);
+    if (count == 0 || count == MIDI_FAILURE) return;
+    FilterRecords programs(track, static_cast<uint32_t>(count), MIDI_FLAG_PROGRAM_CHANGE);
+    std::vector<uint32_t> ticks;
+    std::vector<int> channels;
+    for (uint32_t p = 0; p < programs.count; ++p) {
+        const uint32_t index = static_cast<uint32_t>(programs.records[p].first);
+        ticks.push_back(static_cast<uint32_t>(MidiEventGet(Song(), track, index, MIDI_EVENT_TICK)));
+        channels.push_back(StatusChannel(static_cast<uint8_t>(MidiEventGet(Song(), track, index, MIDI_EVENT_STATUS))));
+    }
+    for (MidiEvent& event : events) {
+        const auto after = std::upper_bound(ticks.begin(), ticks.end(), event.tick);
+        if (IsChannelStatus(event.status) && after != ticks.begin())
+            SetChannel(event, channels[static_cast<size_t>(after - ticks.begin() - 1)]);
+    }
 }
 
 void Rebuild(uint16_t track, const TrackEvents& copy) { EditReplaceEvents(track, copy.count, copy.events); }
@@ -99,9 +119,12 @@ void PasteClipboard(uint16_t track) {
     const Clipboard& clipboard = g_document.clipboard;
     if (clipboard.count == 0) return;
     BeginEdit();
-    const uint64_t count = MidiTrackGet(Song(), track, MIDI_TRACK_EVENT_COUNT);
-    if (EditKeepMarks(track))
-        for (uint32_t i = 0; count != MIDI_FAILURE && i < count; ++i) MidiEventSet(Song(), track, i, MIDI_EVENT_MARK, 0);
+    if (EditKeepMarks(track)) {
+        // The old selection goes; only the marks that are set are written.
+        TrackEvents copy(track);
+        for (uint32_t i = 0; i < copy.count; ++i)
+            if (copy.events[i].mark) MidiEventSet(Song(), track, i, MIDI_EVENT_MARK, 0);
+    }
     const uint64_t position = MidiGet(Song(), MIDI_SONG_POSITION_TICKS);
     const double positionTicks = position == MIDI_FAILURE ? 0 : static_cast<double>(position);
     // A division of 0 on either side cannot scale: the ticks are pasted as they are.
@@ -116,8 +139,8 @@ void PasteClipboard(uint16_t track) {
                                    ? std::ceil(offset) : std::floor(offset);
         event.tick = static_cast<uint32_t>(std::min(positionTicks + rounded, double{UINT32_MAX}));
     }
+    TakeProgramChannels(track, pasted);
     EditInsertEvents(track, static_cast<uint32_t>(pasted.size()), pasted.data());
-    ApplyProgramChannels(track);
     EndEdit();
 }
 

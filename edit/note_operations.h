@@ -11,7 +11,8 @@ void SelectAllNotes(uint16_t track);
 bool CopySelection(uint16_t track);
 void CutSelection(uint16_t track);
 // Inserts the clipboard at the play position, its ticks scaled from the clipboard's division to
-// the song's; afterwards exactly the pasted events are marked.
+// the song's; afterwards exactly the pasted events are marked, and they take the channel of the
+// program change in force where they land.
 void PasteClipboard(uint16_t track);
 // Removes the marked events.
 void DeleteSelection(uint16_t track);
