@@ -2,6 +2,7 @@
 
 #include "change_notice.h"
 #include "channel_search.h"
+#include "menu_entries.h"
 #include "midi_message.h"
 #include "program_channels.h"
 #include "program_names.h"
@@ -30,18 +31,12 @@ constexpr int kDeleteLeft = 4, kOkLeft = 112, kCancelLeft = 180;
 constexpr int kFontSize = 12;
 constexpr int kDrumChannel = 9;
 
-// A list's entries. The widget points into `items`, whose texts point into `labels`.
-struct ListEntries {
-    std::vector<std::string> labels;
-    std::vector<Fl_Menu_Item> items;
-};
-
 struct ProgramForm {
     Fl_Window* window = nullptr;
     Fl_Choice* channels = nullptr;
     Fl_Choice* banks = nullptr;
     Fl_Choice* programs = nullptr;
-    ListEntries channelEntries, bankEntries, programEntries;
+    MenuEntries channelEntries, bankEntries, programEntries;
     uint16_t track = 0;
     int64_t tick = 0;
     // The program each channel has in the song, at the tick or else anywhere.
@@ -51,20 +46,12 @@ struct ProgramForm {
     BankSelects keptBank{};
 };
 
-void SetEntries(Fl_Choice* list, ListEntries& entries, const std::vector<std::string>& texts) {
-    entries.labels.clear();
-    for (const std::string& text : texts) {
-        std::string label;
-        for (char c : text) label += c == '&' ? "&&" : std::string(1, c);  // '&' marks a shortcut
-        entries.labels.push_back(label);
-    }
-    entries.items.assign(texts.size() + 1, Fl_Menu_Item{});
-    for (size_t i = 0; i < texts.size(); ++i) entries.items[i].text = entries.labels[i].c_str();
-    list->menu(entries.items.data());
+void SetEntries(Fl_Choice* list, MenuEntries& entries, const std::vector<std::string>& texts) {
+    list->menu(FillMenuEntries(entries, texts));
 }
 
 // Selects entry `index`; an index that names no entry leaves the list without a selection.
-void Select(Fl_Choice* list, const ListEntries& entries, int index) {
+void Select(Fl_Choice* list, const MenuEntries& entries, int index) {
     list->value(index >= 0 && static_cast<size_t>(index) < entries.labels.size() ? index : -1);
 }
 

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "division_combo.h"
+#include "menu_entries.h"
 #include "view.h"
 
 #include <FL/Fl_Choice.H>
@@ -11,18 +12,10 @@
 
 namespace {
 
-// A combo's entries. The widget points into `items`, whose texts point into `labels`, so both
-// stay until the next fill. (Fl_Menu_::add would merge entries of equal text and drop empty
-// ones, which would break the link between entry and track or device.)
-struct ComboEntries {
-    std::vector<std::string> labels;
-    std::vector<Fl_Menu_Item> items;
-};
-
 struct Controls {
     Fl_Window* window = nullptr;
     std::array<Fl_Widget*, kControlCount> widgets{};
-    std::array<ComboEntries, kLastCommand + 1 - kComboTrack> entries;
+    std::array<MenuEntries, kLastCommand + 1 - kComboTrack> entries;
 };
 Controls g_controls;
 
@@ -48,17 +41,9 @@ void ForgetControls() { g_controls = Controls{}; }
 
 void SetComboEntries(int id, const std::vector<std::string>& texts) {
     if (id < kComboTrack || id > kLastCommand || !Control(id)) return;
-    ComboEntries& entries = g_controls.entries[static_cast<size_t>(id - kComboTrack)];
-    entries.labels.clear();
-    for (const std::string& text : texts) {
-        std::string label;
-        for (char c : text) label += c == '&' ? "&&" : std::string(1, c);  // '&' marks a shortcut
-        entries.labels.push_back(label);
-    }
-    entries.items.assign(texts.size() + 1, Fl_Menu_Item{});
-    for (size_t i = 0; i < texts.size(); ++i) entries.items[i].text = entries.labels[i].c_str();
-    if (id == kComboDivision) SetDivisionEntries(Control(id), entries.items.data());
-    else Choice(id)->menu(entries.items.data());
+    const Fl_Menu_Item* items = FillMenuEntries(g_controls.entries[static_cast<size_t>(id - kComboTrack)], texts);
+    if (id == kComboDivision) SetDivisionEntries(Control(id), items);
+    else Choice(id)->menu(items);
 }
 
 int SelectedEntry(int id) {

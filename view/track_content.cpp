@@ -2,6 +2,7 @@
 
 #include "drawing_objects.h"
 #include "midi_message.h"
+#include "program_names.h"
 #include "text_resources.h"
 #include "view_internal.h"
 
@@ -18,9 +19,6 @@ constexpr int kIconOffsetX = 4, kIconOffsetY = 2;
 constexpr double kLaneBarQuarters = 0.0625;  // a lane bar is a sixteenth of a quarter note wide
 constexpr int kLaneBarBase = 127;
 constexpr int kPitchBendScale = 129;  // 14-bit bend to 0..127
-constexpr int kBankMsbDrums = 120, kBankMsbMelodic = 121;
-constexpr int kMelodicBanks = 10, kProgramsPerBank = 128;
-constexpr int kDrumBankFirstName = 1280;
 constexpr uint32_t kMicrosPerMinute = 60000000;
 
 enum class LabelText { kMetaText, kTempo, kProgram, kOtherBlock, kOtherShort };
@@ -154,13 +152,7 @@ std::string EventLabel(uint64_t kind, const MidiEvent& event, int bankMsb, int b
 }
 
 std::string LookupInstrumentName(int bankMsb, int bankLsb, int program) {
-    if (program < 0 || program >= kProgramsPerBank) return std::string();
-    if (bankMsb == kBankMsbDrums) return InstrumentName(kDrumBankFirstName + program);
-    if (bankMsb == kBankMsbMelodic)
-        return bankLsb >= 0 && bankLsb < kMelodicBanks ? InstrumentName(bankLsb * kProgramsPerBank + program) : std::string();
-    if (bankMsb == -1) return InstrumentName(program);
-    if (bankMsb >= 0 && bankMsb < kMelodicBanks) return InstrumentName(bankMsb * kProgramsPerBank + program);
-    return std::string();
+    return ProgramName(bankMsb, bankLsb, program);
 }
 
 int32_t DrawTrackContent() {
