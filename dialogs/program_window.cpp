@@ -2,6 +2,7 @@
 
 #include "change_notice.h"
 #include "channel_search.h"
+#include "dialog_button.h"
 #include "menu_entries.h"
 #include "midi_message.h"
 #include "program_channels.h"
@@ -132,12 +133,7 @@ Fl_Choice* List(int top, Fl_Callback* callback, ProgramForm* form) {
 }
 
 Fl_Button* Button(int left, int label, Fl_Callback* callback, ProgramForm* form, bool isDefault = false) {
-    Fl_Button* button = isDefault ? new Fl_Return_Button(left, kButtonTop, kButtonWidth, kButtonHeight)
-                                  : new Fl_Button(left, kButtonTop, kButtonWidth, kButtonHeight);
-    button->copy_label(UiString(label).c_str());
-    button->labelsize(kFontSize);
-    button->callback(callback, form);
-    return button;
+    return DialogButton(left, kButtonTop, kButtonWidth, kButtonHeight, label, callback, form, isDefault);
 }
 
 }  // namespace

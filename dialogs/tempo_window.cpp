@@ -1,6 +1,7 @@
 #include "tempo_window.h"
 
 #include "change_notice.h"
+#include "dialog_button.h"
 #include "meta_texts.h"
 #include "text_resources.h"
 #include "tonewerk_engine.h"
@@ -113,12 +114,7 @@ int64_t ReadTempo(uint16_t track, int32_t tick) {
 }
 
 Fl_Button* Button(int left, int label, Fl_Callback* callback, TempoForm* form, bool isDefault = false) {
-    Fl_Button* button = isDefault ? new Fl_Return_Button(left, kButtonTop, kButtonWidth, kButtonHeight)
-                                  : new Fl_Button(left, kButtonTop, kButtonWidth, kButtonHeight);
-    button->copy_label(UiString(label).c_str());
-    button->labelsize(kFontSize);
-    button->callback(callback, form);
-    return button;
+    return DialogButton(left, kButtonTop, kButtonWidth, kButtonHeight, label, callback, form, isDefault);
 }
 
 }  // namespace
