@@ -37,10 +37,11 @@ constexpr int kOtherEventsKind = kFilterKindCount - 1;
 constexpr uint64_t kMicrosPerMinute = 60000000, kMicrosPerSecond = 1000000, kMicrosPerMilli = 1000;
 // Digits a time field takes; the largest times stay far from overflowing 64 bits.
 constexpr int kTimeFieldDigits = 9;
+constexpr uint64_t kTimeFieldMax = 999999999;
 
 // Client layout, in pixels; controls inside a group are placed relative to it.
 constexpr int kWidth = 400, kHeight = 352;
-constexpr int kFontSize = 12;
+constexpr int kFontSize = 12, kTimeFontSize = 11;
 struct Place {
     int x, y, w, h;
 };
@@ -66,7 +67,7 @@ uint64_t FieldValue(const std::string& text) {
     uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return 0;
-        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(c - '0'), 999999999);
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(c - '0'), kTimeFieldMax);
     }
     return value;
 }
@@ -143,7 +144,9 @@ void Label(const Fl_Group* group, const Place& place, const std::string& text) {
 
 Fl_Input* TimeField(const Fl_Group* group, int x, int width, const std::string& text) {
     auto* field = new Fl_Int_Input(group->x() + x, group->y() + kTimeTop, width, kTimeHeight);
-    field->textsize(kFontSize);
+    // The fields are narrow: a thin frame and a smaller font leave their digits room.
+    field->box(FL_THIN_DOWN_BOX);
+    field->textsize(kTimeFontSize);
     field->maximum_size(kTimeFieldDigits);
     field->value(text.c_str());
     return field;
