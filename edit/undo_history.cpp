@@ -3,6 +3,7 @@
 #include "change_notice.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "tick_scaling.h"
 #include "track_snapshot.h"
 
 #include <deque>
@@ -16,9 +17,20 @@ bool Move(std::deque<EditStep>& from, std::deque<EditStep>& to) {
     if (from.empty() || EditDepth() > 0) return false;
     EditStep& step = from.back();
     history.bytes -= step.bytes;
+    const bool divisionChanges = step.songDivision != step.otherDivision;
+    const bool ticksChange = divisionChanges && !step.slots.empty();
+    const uint32_t divisionBefore = step.songDivision, divisionAfter = step.otherDivision;
     BeginEdit();
     const bool ok = ReplayStep(g_document.song, step);
+    // A resolution change undone or redone takes the play position along with the ticks.
+    if (ticksChange && divisionBefore > 0) {
+        const uint64_t position = MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS);
+        if (position != MIDI_FAILURE)
+            MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, ScaleTicks(position, divisionAfter, divisionBefore,
+                                                                          TickRounding::Down));
+    }
     EndEdit();
+    if (divisionChanges) g_document.divisionCache = static_cast<int32_t>(divisionAfter);
     // A failed replay still went as far as it could; the step now holds the other side.
     history.bytes += step.bytes;
     to.push_back(std::move(step));

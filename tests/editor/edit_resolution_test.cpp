@@ -133,10 +133,14 @@ TEST_F(ResolutionTest, OneUndoStepPutsEveryTrackAndTheDivisionBack) {
     ASSERT_EQ(MidiInsertTrack(Song(), 1), 1);
     ASSERT_GT(Insert(Song(), 1, {Text(7, 0x03, "Bass"), NoteOn(30, 40, 90), NoteOff(60, 40)}), 0u);
     const Timing first = TimingOf(0), second = TimingOf(1);
+    MidiSet(Song(), MIDI_SONG_POSITION_TICKS, 40);
     int32_t scrollTick = 0;
     ASSERT_TRUE(ChangeResolution(48, true, &scrollTick));
     EXPECT_FALSE(g_document.saved);
     ASSERT_TRUE(Undo());
+    // The view and the player are back at the old resolution too.
+    EXPECT_EQ(g_document.divisionCache, 96);
+    EXPECT_EQ(MidiGet(Song(), MIDI_SONG_POSITION_TICKS), 40u);
     EXPECT_EQ(TimingOf(0), first);
     EXPECT_EQ(TimingOf(1), second);
     EXPECT_EQ(Division(), 96u);
