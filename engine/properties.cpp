@@ -1,6 +1,8 @@
 // Song, track and event properties by numeric code.
 #include "song_model.h"
 
+#include <algorithm>
+
 #include "midi_out.h"
 
 #include <cstdlib>
@@ -106,6 +108,9 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
         case MIDI_SONG_TIMER_PERIOD: return song->timerPeriodUs;
         case MIDI_SONG_STATE: return song->suspended ? MIDI_STATE_SUSPENDED : song->state;
         case MIDI_SONG_READY: return Signed(song->ready);
+        case MIDI_SONG_TRACKS_ANNOUNCED:
+            return std::max<uint64_t>(song->tracksAnnounced, song->tracks.size());
+        case MIDI_SONG_CUT_SHORT: return song->cutShort ? 1 : 0;
         default: return kFailure;
     }
 }

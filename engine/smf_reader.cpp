@@ -247,6 +247,7 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     std::memcpy(&song->headerLengthBytes, data + 4, 4);
     std::memcpy(&song->format, data + 8, 2);
     uint32_t declaredTracks = (uint32_t{data[10]} << 8) | data[11];
+    song->tracksAnnounced = declaredTracks;
     song->division = static_cast<uint16_t>((data[12] << 8) | data[13]);
     if (song->division == 0) return false;  // such a song cannot be timed
 
@@ -267,6 +268,7 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
             uint32_t lengthBytes = ReadBigEndian32(header + 4);
             pos += kChunkHeaderBytes;
             size_t available = size - pos < lengthBytes ? size - pos : lengthBytes;
+            if (available < lengthBytes) song->cutShort = true;
             if (std::memcmp(header, "MTrk", 4) == 0) {
                 if (song->tracks.size() == kMaxTracks) break;
                 MidiTrack track{};

@@ -48,6 +48,10 @@ struct MidiSong {
     std::vector<MidiTrack> tracks;        // at most 65535
     std::vector<MidiTempoEntry> tempoIndex;
     std::vector<ForeignChunk> foreignChunks;
+    // How the file was read: the tracks its header announces, and whether a chunk claimed more
+    // bytes than the file holds. A new song announces what it has.
+    uint32_t tracksAnnounced = 0;
+    bool cutShort = false;
 
     int32_t deviceId = kNoDevice;
     MidiOut* midiOut = nullptr;  // owned; closed by MidiClose

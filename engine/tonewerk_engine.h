@@ -107,6 +107,11 @@ typedef struct MidiFilterRecord {
 #define MIDI_SONG_TIMER_PERIOD 320
 #define MIDI_SONG_STATE 321
 #define MIDI_SONG_READY 322
+/* Read only, for a song read from a file: the number of tracks its header announces, and 1 when
+ * a chunk was cut short by the end of the file. A song with fewer tracks than announced, or cut
+ * short, was read only in part. */
+#define MIDI_SONG_TRACKS_ANNOUNCED 323
+#define MIDI_SONG_CUT_SHORT 324
 
 /* Track properties (MidiTrackGet, MidiTrackSet). */
 #define MIDI_TRACK_PLAY_INDEX 300

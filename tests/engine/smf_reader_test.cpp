@@ -137,6 +137,7 @@ TEST(Reader, ChunkClaimingMoreThanTheFileReadsWhatIsThere) {
     Song song = OpenBytes(file);
     ASSERT_TRUE(song);
     EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg(0, 0x90, 0x3C, 0x40), Msg(16, 0x80, 0x3C, 0)}));
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_CUT_SHORT), 1u);  // read only in part, and it says so
 }
 
 TEST(Reader, FewerTrackChunksThanTheHeaderSaysGiveOnlyTheTracksThatAreThere) {
@@ -145,6 +146,29 @@ TEST(Reader, FewerTrackChunksThanTheHeaderSaysGiveOnlyTheTracksThatAreThere) {
     Song song = OpenBytes(file);
     ASSERT_TRUE(song);
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TRACK_COUNT), 1u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TRACKS_ANNOUNCED), 3u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_CUT_SHORT), 0u);
+}
+
+TEST(Reader, AWholeFileAnnouncesWhatItHolds) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint64_t announced;
+    };
+    Bytes extra = Smf(1, 96, {Hex("00 C0 01"), Hex("00 C0 02")});
+    extra[11] = 1;  // more chunks than announced: all are read, nothing is missing
+    const Case cases[] = {{"two tracks", Smf(1, 96, {Hex("00 C0 01"), Hex("00 C0 02")}), 2},
+                          {"more than announced", extra, 2}};
+    for (const Case& c : cases) {
+        Song song = OpenBytes(c.file);
+        ASSERT_TRUE(song) << c.name;
+        EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_TRACKS_ANNOUNCED), c.announced) << c.name;
+        EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_CUT_SHORT), 0u) << c.name;
+    }
+    Song made = NewSong();
+    ASSERT_EQ(MidiInsertTrack(made.get(), 0), 1);
+    EXPECT_EQ(MidiGet(made.get(), MIDI_SONG_TRACKS_ANNOUNCED), 1u);
 }
 
 TEST(Reader, ForeignChunkIsKeptAsideAndTheTrackAfterItIsRead) {
