@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (101, 512),
+    "strings.txt": (106, 512),
     "buttons.txt": (48, 256),
     "tips.txt": (53, 256),
     "controllers.txt": (130, 256),
@@ -188,6 +188,11 @@ STRINGS = {
     99: "The listing could not be saved.",
     100: "No program on this system opens web pages, so the help page cannot be shown. "
          "Open this file with a web browser:",
+    101: "The file is damaged and could be read only in part.",
+    102: "Tracks read: ",
+    103: " of ",
+    104: "The end of the file cuts its last part short. ",
+    105: "Saving the song writes only what was read.",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
@@ -503,7 +508,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 101 and sorted(STRINGS) == list(range(101))
+    assert len(STRINGS) == 106 and sorted(STRINGS) == list(range(106))
     assert len(BUTTONS) == 48 and len(TIPS) == 53
     failed = False
     for name in SLOTS:

@@ -29,5 +29,7 @@ enum UiStringId : int {
     kUiFindCaption = 93, kUiFindPrompt = 94, kUiTextNotFound = 95, kUiSaveListingCaption = 96,
     kUiTextFileFilter = 97, kUiTextExtension = 98, kUiListingSaveFailed = 99,
     kUiNoBrowser = 100,
+    // A file read only in part.
+    kUiDamagedFile = 101, kUiTracksRead = 102, kUiTracksOf = 103, kUiCutShort = 104, kUiSavesWhatWasRead = 105,
 };
-constexpr int kUiStringCount = 101;
+constexpr int kUiStringCount = 106;

@@ -80,6 +80,28 @@ std::string OpenFailureText(const std::string& path) {
     return folder ? text + "\n" + std::strerror(EISDIR) : text;
 }
 
+// How much of a file was read, as the song knows it right after reading.
+struct ReadExtent {
+    uint64_t tracksRead, tracksAnnounced;
+    bool cutShort;
+    bool InPart() const { return cutShort || tracksAnnounced > tracksRead; }
+};
+
+ReadExtent ExtentOf(MidiSong* song) {
+    return {MidiGet(song, MIDI_SONG_TRACK_COUNT), MidiGet(song, MIDI_SONG_TRACKS_ANNOUNCED),
+            MidiGet(song, MIDI_SONG_CUT_SHORT) == 1};
+}
+
+// Says how much of a damaged file could be read, and what saving then does.
+void TellReadInPart(const std::string& path, const ReadExtent& extent) {
+    std::string text = UiString(kUiDamagedFile) + "\n\n" + path + "\n\n";
+    text += UiString(kUiTracksRead) + std::to_string(extent.tracksRead) + UiString(kUiTracksOf) +
+            std::to_string(extent.tracksAnnounced) + "\n";
+    if (extent.cutShort) text += UiString(kUiCutShort);
+    text += UiString(kUiSavesWhatWasRead);
+    modal_message(text, UiString(kUiProgramName), ModalButtons::Ok, ModalIcon::Warning);
+}
+
 bool ReadFormatZero(MidiSong* song) {
     uint64_t address = MidiGet(song, MIDI_SONG_HEADER);
     if (address == MIDI_FAILURE || address == 0) return false;
@@ -149,12 +171,16 @@ bool OpenSongFile(const std::string& path) {
     g_document.song = song;
     AttachOutput(song);
     ResetView();
+    // What was lost in reading is a change the user has not saved.
+    const ReadExtent extent = ExtentOf(song);
+    if (extent.InPart()) g_document.saved = false;
 
     // Splitting is part of opening: the history starts after it.
     if (ReadFormatZero(song)) SplitFormat0();
     ClearHistory();
     RefreshToolbar();
     ResetScrollBars();
+    if (extent.InPart()) TellReadInPart(path, extent);
     // The note on fine resolutions comes once the division box shows the song's.
     if (g_document.divisionCache > static_cast<int32_t>(kNewSongDivision) && g_document.divisionWarningPending) {
         Fl::flush();

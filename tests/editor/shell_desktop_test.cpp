@@ -120,6 +120,38 @@ TEST_F(DesktopTest, AFileThatCannotBeReadIsToldWithItsReason) {
     }
 }
 
+TEST_F(DesktopTest, AFileReadOnlyInPartSaysHowMuchAndShowsModified) {
+    Bytes missingTracks = Smf(1, 16, {Hex("00 C0 01")});
+    missingTracks[11] = 3;
+    Bytes cutShort = Smf(1, 16, {Hex("00 C0 01"), Hex("00 90 3C 40  10 80 3C 00")});
+    cutShort.resize(cutShort.size() - 2);  // the second track's last bytes are missing
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string read;
+        bool cut;
+    };
+    const Case cases[] = {{"missing tracks", missingTracks, "1" + UiString(kUiTracksOf) + "3", false},
+                          {"cut short", cutShort, "2" + UiString(kUiTracksOf) + "2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modal_script({ModalScriptAnswer{kAnswerNo, ""}, ModalScriptAnswer{kAnswerOk, ""}});
+        ASSERT_TRUE(OpenSongFile(WriteSong(std::string(c.name) + ".mid", c.file)));
+        const std::vector<ModalRecord>& log = modal_script_log();
+        ASSERT_FALSE(log.empty());
+        const std::string& told = log.back().text;
+        EXPECT_EQ(told.find(UiString(kUiDamagedFile)), 0u);
+        EXPECT_NE(told.find(UiString(kUiTracksRead) + c.read), std::string::npos) << told;
+        EXPECT_EQ(told.find(UiString(kUiCutShort)) != std::string::npos, c.cut);
+        EXPECT_FALSE(g_document.saved);
+        EXPECT_NE(TitleText().find(UiString(kUiModified)), std::string::npos);
+    }
+    modal_script({});
+    ASSERT_TRUE(OpenSongFile(WriteSong("whole.mid", Smf(1, 16, {Hex("00 C0 01")}))));
+    EXPECT_TRUE(modal_script_log().empty());
+    EXPECT_TRUE(g_document.saved);
+}
+
 TEST_F(DesktopTest, AHelpPageThatNoProgramCanShowIsNamedInAMessage) {
     modal_script({});
     modal_script_documents_open(false);
