@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "clock.h"
 #include "midi_out.h"
+#include "song_file.h"
 #include "tonewerk_engine.h"
 #include "wav_writer.h"
 
@@ -36,6 +38,24 @@ bool ForwardStep(MidiOut* capture, MidiOut* synth) {
     return StepEndedSong(sent);
 }
 
+RenderResult Failure(const std::string& why) {
+    RenderResult result{};
+    result.ok = false;
+    result.error = why;
+    return result;
+}
+
+// Multiplies every sample by `gain`, cutting what goes beyond full scale; returns how many were cut.
+uint64_t ApplyGain(std::vector<int16_t>& samples, double gain) {
+    uint64_t clipped = 0;
+    for (int16_t& sample : samples) {
+        const long scaled = std::lround(sample * gain);
+        if (scaled > INT16_MAX || scaled < INT16_MIN) ++clipped;
+        sample = static_cast<int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
+    }
+    return clipped;
+}
+
 int Peak(const std::vector<int16_t>& samples) {
     int peak = 0;
     for (int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
@@ -52,34 +72,39 @@ bool StepEndedSong(const std::vector<CapturedMessage>& sent) {
     return !sent.empty() && sent.back().reset;
 }
 
-RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateHz, const std::atomic<bool>& interrupted) {
+namespace {
+
+// One rendering of the song; without `wavPath` the sound is only measured.
+RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateHz, double gain,
+                        const std::atomic<bool>& interrupted) {
     // Every step is then exactly one millisecond of sound, however fast the rendering runs.
     ManualClock manualClock;
-    MidiSong* song = nullptr;
-    if (!MidiOpen(songPath, MIDI_DEVICE_NONE, &song))
-        return {false, 0, std::string("cannot read \"") + songPath + "\": not a readable MIDI file"};
+    const OpenedSong opened = OpenSongForTool(songPath);
+    if (!opened.song) return Failure(opened.error);
+    MidiSong* song = opened.song;
     MidiOut* synth = midi_out_open_synth_render(rateHz);
     if (synth == nullptr) {
         MidiClose(song);
         std::string problem = midi_out_synth_unavailable();
-        return {false, 0,
-                problem.empty() ? "the built-in synthesizer needs a General MIDI soundfont (for example the "
+        return Failure(problem.empty() ? "the built-in synthesizer needs a General MIDI soundfont (for example the "
                                   "package timgm6mb-soundfont)"
-                                : problem};
+                                : problem);
     }
     // The song plays into a capture device and each step's messages go on to the synthesizer
     // from there: that is how the renderer sees which step ended the song, also when it is the
     // first (the position is 0 before and after it).
     MidiOut* capture = midi_out_open_capture();
     MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture));
-    WavWriter* wav = wav_open(wavPath, rateHz);
-    if (wav == nullptr) {
+    WavWriter* wav = wavPath ? wav_open(wavPath, rateHz) : nullptr;
+    if (wavPath && wav == nullptr) {
         MidiClose(song);
         midi_out_close(synth);
-        return {false, 0, std::string("cannot write \"") + wavPath + "\""};
+        return Failure(std::string("cannot write \"") + wavPath + "\"");
     }
 
     const int decayedPeak = RenderDecayedPeak();
+    uint64_t clipped = 0;
+    int loudest = 0;
     std::vector<int16_t> samples;
     uint64_t framesDone = 0, soundUs = 0, tailUs = 0, quietUs = 0;
     bool ok = true, ended = false;
@@ -94,17 +119,40 @@ RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateH
         soundUs += kStepUs;
         uint64_t frames = soundUs * static_cast<uint64_t>(rateHz) / kMicrosPerSecond - framesDone;
         samples.resize(frames * kStereo);
-        ok = frames == 0 || (midi_out_synth_render(synth, static_cast<int32_t>(frames), samples.data()) &&
-                             wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
+        ok = frames == 0 || midi_out_synth_render(synth, static_cast<int32_t>(frames), samples.data());
+        clipped += ApplyGain(samples, gain);
+        ok = ok && (frames == 0 || !wav || wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
         framesDone += frames;
-        if (ended) quietUs = Peak(samples) <= decayedPeak ? quietUs + kStepUs : 0;
+        const int peak = Peak(samples);
+        loudest = std::max(loudest, peak);
+        if (ended) quietUs = peak <= decayedPeak ? quietUs + kStepUs : 0;
     }
     MidiClose(song);
     midi_out_close(synth);
     if (!ok || interrupted) {
-        wav_discard(wav);
-        return {false, 0, interrupted ? "interrupted; nothing written" : "writing the sound failed"};
+        if (wav) wav_discard(wav);
+        return Failure(interrupted ? "interrupted; nothing written" : "writing the sound failed");
     }
-    if (!wav_close(wav)) return {false, 0, std::string("cannot write \"") + wavPath + "\""};
-    return {true, soundUs, ""};
+    if (wav && !wav_close(wav)) return Failure(std::string("cannot write \"") + wavPath + "\"");
+    RenderResult result{};
+    result.ok = true;
+    result.soundUs = soundUs;
+    result.warning = opened.warning;
+    result.clippedSamples = clipped;
+    if (loudest > 0) result.peakDbfs = 20 * std::log10(loudest / kFullScale);
+    return result;
+}
+
+}  // namespace
+
+RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateHz, double gain,
+                        const std::atomic<bool>& interrupted) {
+    if (gain <= 0) {
+        // The level: a first rendering measures the loudest sample, the second is raised so that
+        // it peaks at kRenderAutoPeakDbfs. The synthesizer renders the same song the same way.
+        const RenderResult measured = RenderPass(songPath, nullptr, rateHz, 1.0, interrupted);
+        if (!measured.ok) return measured;
+        gain = measured.peakDbfs > -1000 ? std::pow(10.0, (kRenderAutoPeakDbfs - measured.peakDbfs) / 20) : 1.0;
+    }
+    return RenderPass(songPath, wavPath, rateHz, gain, interrupted);
 }

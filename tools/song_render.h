@@ -18,16 +18,27 @@ constexpr uint64_t kRenderMaxTailUs = 10000000;
 constexpr uint64_t kRenderDecayWindowUs = 100000;
 constexpr double kRenderDecayedDbfs = -90;
 
+// The built-in synthesizer's own level varies with the song, from about -25 dBFS for one
+// instrument to near full scale for an orchestra; without a gain of its own a song is raised or
+// lowered to peak here.
+constexpr double kRenderAutoPeakDbfs = -3;
+
 struct RenderResult {
     bool ok;
     uint64_t soundUs;    // length of the sound written
     std::string error;   // why it failed, for the user
+    std::string warning;       // a damaged song rendered as far as it could be read
+    uint64_t clippedSamples = 0;  // samples the gain took beyond full scale, cut to it
+    double peakDbfs = -1000;      // the loudest sample written
 };
 
-// Renders `songPath` to `wavPath` at `rateHz` frames per second. The song is read with MidiOpen;
-// the WAV file replaces `wavPath` only when all of it was written. Setting `interrupted` stops it,
-// writing nothing. Uses the manual clock (clock.h) while it runs.
-RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateHz, const std::atomic<bool>& interrupted);
+// Renders `songPath` to `wavPath` at `rateHz` frames per second, every sample multiplied by
+// `gain`; a gain of 0 or less finds the one that makes the song peak at kRenderAutoPeakDbfs
+// (the song is then rendered twice). The WAV file replaces `wavPath` only when all of it was
+// written. Setting `interrupted` stops it, writing nothing. Uses the manual clock (clock.h)
+// while it runs.
+RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateHz, double gain,
+                        const std::atomic<bool>& interrupted);
 
 // Whether a player step that sent these messages ended the song: while a song renders, only the
 // end of the song resets the output, as the last thing the step sends.

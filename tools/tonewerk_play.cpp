@@ -2,6 +2,7 @@
 // renders it through the built-in synthesizer to a WAV file without any sound device.
 // It reaches the song only through the engine's exported functions.
 #include "midi_out.h"
+#include "song_file.h"
 #include "song_render.h"
 #include "tonewerk_engine.h"
 
@@ -31,8 +32,10 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: tonewerk-play --list\n"
                  "       tonewerk-play [--device ID] [--loop] FILE.mid\n"
-                 "       tonewerk-play --render OUT.wav [--rate HZ] FILE.mid\n"
-                 "Device -1 (the default) picks a synthesizer port, else the built-in synthesizer.\n");
+                 "       tonewerk-play --render OUT.wav [--rate HZ] [--gain FACTOR|auto] FILE.mid\n"
+                 "Device -1 (the default) picks a synthesizer port, else the built-in synthesizer.\n"
+                 "--gain multiplies the rendered samples; the default, auto, makes the song peak at\n"
+                 "-3 dBFS. Samples beyond full scale are cut and counted.\n");
 }
 
 std::string Clock(uint64_t micros) {
@@ -53,12 +56,10 @@ int ListDevices() {
 }
 
 MidiSong* OpenSong(const char* file) {
-    MidiSong* song = nullptr;
-    if (!MidiOpen(file, MIDI_DEVICE_NONE, &song)) {
-        std::fprintf(stderr, "tonewerk-play: cannot read \"%s\": not a readable MIDI file\n", file);
-        return nullptr;
-    }
-    return song;
+    const OpenedSong opened = OpenSongForTool(file);
+    if (!opened.song) std::fprintf(stderr, "tonewerk-play: %s\n", opened.error.c_str());
+    if (!opened.warning.empty()) std::fprintf(stderr, "tonewerk-play: warning: %s\n", opened.warning.c_str());
+    return opened.song;
 }
 
 int Play(const char* file, int32_t device, bool loop) {
@@ -95,15 +96,31 @@ int Play(const char* file, int32_t device, bool loop) {
     return interrupted ? kExitInterrupted : 0;
 }
 
-int Render(const char* file, const char* wavPath, int32_t rateHz) {
+int Render(const char* file, const char* wavPath, int32_t rateHz, double gain) {
     std::signal(SIGINT, OnInterrupt);
-    RenderResult result = RenderSong(file, wavPath, rateHz, interrupted);
+    RenderResult result = RenderSong(file, wavPath, rateHz, gain, interrupted);
+    if (!result.warning.empty()) std::fprintf(stderr, "tonewerk-play: warning: %s\n", result.warning.c_str());
     if (!result.ok) {
         std::fprintf(stderr, "tonewerk-play: %s\n", result.error.c_str());
         return interrupted ? kExitInterrupted : kExitError;
     }
-    std::printf("%s: %s of sound\n", wavPath, Clock(result.soundUs).c_str());
+    std::printf("%s: %s of sound, peak %.1f dBFS\n", wavPath, Clock(result.soundUs).c_str(), result.peakDbfs);
+    if (result.clippedSamples)
+        std::fprintf(stderr, "tonewerk-play: warning: %llu samples were beyond full scale and cut; try a lower --gain\n",
+                     static_cast<unsigned long long>(result.clippedSamples));
     return 0;
+}
+
+bool ParseGain(const char* text, double* gain) {
+    if (std::strcmp(text, "auto") == 0) {
+        *gain = 0;
+        return true;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0) || value > 1000) return false;
+    *gain = value;
+    return true;
 }
 
 bool ParseInt(const char* text, int32_t* value) {
@@ -118,6 +135,7 @@ bool ParseInt(const char* text, int32_t* value) {
 
 int main(int argc, char** argv) {
     int32_t device = kMidiOutDefault, rateHz = kDefaultRateHz;
+    double gain = 0;  // auto
     bool loop = false, list = false;
     const char* wav = nullptr;
     const char* file = nullptr;
@@ -132,6 +150,8 @@ int main(int argc, char** argv) {
             if (!ParseInt(argv[++i], &device)) return Usage(), kExitUsage;
         } else if (arg == "--rate" && hasValue) {
             if (!ParseInt(argv[++i], &rateHz)) return Usage(), kExitUsage;
+        } else if (arg == "--gain" && hasValue) {
+            if (!ParseGain(argv[++i], &gain)) return Usage(), kExitUsage;
         } else if (arg == "--render" && hasValue) {
             wav = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
@@ -146,5 +166,5 @@ int main(int argc, char** argv) {
     }
     if (list) return ListDevices();
     if (file == nullptr) return Usage(), kExitUsage;
-    return wav != nullptr ? Render(file, wav, rateHz) : Play(file, device, loop);
+    return wav != nullptr ? Render(file, wav, rateHz, gain) : Play(file, device, loop);
 }

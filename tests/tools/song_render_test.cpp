@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "midi_out.h"
+#include "song_file.h"
 #include "song_render.h"
 #include "test_support.h"
 
@@ -44,11 +45,11 @@ struct Rendered {
     std::vector<int> blockPeaks;
 };
 
-Rendered Render(const Bytes& song, bool interrupt = false) {
+Rendered Render(const Bytes& song, bool interrupt = false, double gain = 1.0) {
     ScratchDir dir;
     WriteFile(dir.File("song.mid"), song);
     std::atomic<bool> interrupted{interrupt};
-    Rendered rendered{RenderSong(dir.File("song.mid").c_str(), dir.File("out.wav").c_str(), kRateHz, interrupted), {}};
+    Rendered rendered{RenderSong(dir.File("song.mid").c_str(), dir.File("out.wav").c_str(), kRateHz, gain, interrupted), {}};
     if (!rendered.result.ok) {
         EXPECT_FALSE(FileExists(dir.File("out.wav")));
         return rendered;
@@ -107,6 +108,49 @@ TEST_F(SongRenderTest, ASongThatEndsAtOnceRendersOnlyTheSilenceThatShowsIt) {
         Rendered rendered = Render(song);
         ASSERT_TRUE(rendered.result.ok) << rendered.result.error;
         EXPECT_EQ(rendered.result.soundUs, kRenderDecayWindowUs);
+    }
+}
+
+TEST_F(SongRenderTest, TheAutomaticGainPeaksAtItsLevelAndAGivenGainScales) {
+    const Rendered plain = Render(kLongRelease);
+    const Rendered automatic = Render(kLongRelease, false, 0);
+    const Rendered doubled = Render(kLongRelease, false, 2.0);
+    for (const Rendered* rendered : {&plain, &automatic, &doubled}) ASSERT_TRUE(rendered->result.ok);
+    EXPECT_NEAR(automatic.result.peakDbfs, kRenderAutoPeakDbfs, 0.01);
+    EXPECT_EQ(automatic.result.clippedSamples, 0u);
+    EXPECT_NEAR(doubled.result.peakDbfs - plain.result.peakDbfs, 6.02, 0.01);
+    EXPECT_EQ(*std::max_element(doubled.blockPeaks.begin(), doubled.blockPeaks.end()),
+              std::min(32767, 2 * *std::max_element(plain.blockPeaks.begin(), plain.blockPeaks.end())));
+}
+
+TEST(SongFileTest, ReasonsForFilesThatCannotBeReadAndWarningsForDamagedOnes) {
+    ScratchDir dir;
+    WriteFile(dir.File("text.mid"), Bytes{'h', 'i'});
+    Bytes damaged = Smf(1, 96, {Hex("00 C0 01")});
+    damaged[11] = 4;
+    WriteFile(dir.File("damaged.mid"), damaged);
+    WriteFile(dir.File("whole.mid"), Smf(1, 96, {Hex("00 C0 01")}));
+    const struct {
+        std::string path, error, warning;
+    } cases[] = {
+        {dir.File("missing.mid"), "No such file or directory", ""},
+        {dir.path(), "Is a directory", ""},
+        {dir.File("text.mid"), "not a Standard MIDI File", ""},
+        {dir.File("damaged.mid"), "", "1 of 4 tracks read"},
+        {dir.File("whole.mid"), "", ""},
+    };
+    for (const auto& c : cases) {
+        OpenedSong opened = OpenSongForTool(c.path.c_str());
+        EXPECT_EQ(opened.song == nullptr, !c.error.empty()) << c.path;
+        if (!c.error.empty()) {
+            EXPECT_NE(opened.error.find(c.error), std::string::npos) << opened.error;
+        }
+        if (c.warning.empty()) {
+            EXPECT_TRUE(opened.warning.empty()) << opened.warning;
+        } else {
+            EXPECT_NE(opened.warning.find(c.warning), std::string::npos) << opened.warning;
+        }
+        MidiClose(opened.song);
     }
 }
 
