@@ -59,10 +59,16 @@ TEST_F(DesktopTest, ADropOpensTheFirstFileAfterTheSaveQuestion) {
     const std::string path = WriteSong("dropped song.mid", Smf(1, 16, {Hex(MetaHex(0x03, "Dropped") + " 00 FF 2F 00")}));
     RunCommand(kCmdAddTrack);  // something to lose
     modal_script({ModalScriptAnswer{kAnswerNo, ""}});
-    Fl::e_text = const_cast<char*>("");
     std::string uris = "https://example.org/x.mid\nfile://" + path + "\n";
     for (size_t at = 0; (at = uris.find(' ', at)) != std::string::npos;) uris.replace(at, 1, "%20");
-    EXPECT_TRUE(OpenDroppedFile(uris));
+    // The drop as the window receives it: accepted, then its text pasted.
+    EXPECT_EQ(MainWindow()->handle(FL_DND_ENTER), 1);
+    EXPECT_EQ(MainWindow()->handle(FL_DND_RELEASE), 1);
+    Fl::e_text = const_cast<char*>(uris.c_str());
+    Fl::e_length = static_cast<int>(uris.size());
+    EXPECT_EQ(MainWindow()->handle(FL_PASTE), 1);
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
     ASSERT_EQ(modal_script_log().size(), 1u);  // the save question
     EXPECT_EQ(g_document.currentPath, path);
     EXPECT_EQ(TrackCount(), 1u);
