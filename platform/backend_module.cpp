@@ -72,32 +72,37 @@ std::vector<std::string> backend_module_folders() {
     return {folder + "/" + kModuleFolder, folder + "/" + kBinToLib + "/" + kModuleFolder};
 }
 
-const MidiOutBackend* backend_module_load(const std::vector<std::string>& folders, const std::string& fileName,
-                                          std::string* problem) {
-    std::string searched;
+std::string backend_module_path(const std::vector<std::string>& folders, const std::string& fileName) {
     for (const std::string& folder : folders) {
         std::string path = folder + "/" + fileName;
-        if (!is_file(path)) {
-            searched += (searched.empty() ? "" : ", ") + folder;
-            continue;
-        }
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* reason = dlerror();
-            *problem = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason");
-            return nullptr;
-        }
-        auto entry = reinterpret_cast<MidiOutModuleEntry>(dlsym(module, kMidiOutModuleEntry));
-        const MidiOutBackend* backend = entry != nullptr ? entry(kMidiOutModuleVersion) : nullptr;
-        if (backend == nullptr) {
-            *problem = path + (entry == nullptr ? " is not a tonewerk output module"
-                                                : " was built for another version of tonewerk");
-            dlclose(module);
-            return nullptr;
-        }
-        // Never unloaded: its devices may be open until the process ends.
-        return backend;
+        if (is_file(path)) return path;
     }
-    *problem = fileName + " is not installed (looked in " + (searched.empty() ? "no folder" : searched) + ")";
-    return nullptr;
+    return "";
+}
+
+const MidiOutBackend* backend_module_load(const std::vector<std::string>& folders, const std::string& fileName,
+                                          std::string* problem) {
+    std::string path = backend_module_path(folders, fileName);
+    if (path.empty()) {
+        std::string searched;
+        for (const std::string& folder : folders) searched += (searched.empty() ? "" : ", ") + folder;
+        *problem = fileName + " is not installed (looked in " + (searched.empty() ? "no folder" : searched) + ")";
+        return nullptr;
+    }
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* reason = dlerror();
+        *problem = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason");
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<MidiOutModuleEntry>(dlsym(module, kMidiOutModuleEntry));
+    const MidiOutBackend* backend = entry != nullptr ? entry(kMidiOutModuleVersion) : nullptr;
+    if (backend == nullptr) {
+        *problem = path + (entry == nullptr ? " is not a tonewerk output module"
+                                            : " was built for another version of tonewerk");
+        dlclose(module);
+        return nullptr;
+    }
+    // Never unloaded: its devices may be open until the process ends.
+    return backend;
 }

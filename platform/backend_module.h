@@ -30,6 +30,9 @@ constexpr const char* kSynthModuleFile = "midi-out-fluidsynth.so";
 // The folders a module is looked for in, in order.
 std::vector<std::string> backend_module_folders();
 
+// The path of `fileName` in the first of `folders` that holds it; "" when none does.
+std::string backend_module_path(const std::vector<std::string>& folders, const std::string& fileName);
+
 // Loads `fileName` from the first of `folders` that holds it and returns its table; the module
 // stays loaded for the life of the process. Null, with a reason users can act on in *problem,
 // when no folder holds it or it cannot be loaded (a library it needs is missing, it is not a

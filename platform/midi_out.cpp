@@ -1,12 +1,12 @@
 #include "midi_out.h"
 
+#include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "backend_module.h"
 #include "midi_out_backend.h"
+#include "synth_device.h"
 
 // The device record behind a handle: the backend's table and the state its open returned.
 struct MidiOut {
@@ -22,8 +22,12 @@ namespace {
 struct ModuleBackend {
     const char* fileName;
     const char* devices;  // what users miss without it
+    // Lists the module's devices without loading it, where that can be done; null when only
+    // the module itself can list them. The module is then loaded when one of them is opened.
+    std::vector<MidiOutDevice> (*listUnloaded)();
     std::once_flag tried;
-    const MidiOutBackend* backend;  // null when it could not be loaded
+    std::atomic<bool> failed;  // tried, and could not be loaded
+    const MidiOutBackend* backend;  // null until loaded, and when it could not be
     std::string problem;
 };
 
@@ -32,8 +36,8 @@ enum ModuleId { kSystemPortModule, kSynthModule, kModuleCount };
 // Never destroyed, so a device opened or closed during the process's exit still finds them.
 ModuleBackend* modules() {
     static ModuleBackend* instance = new ModuleBackend[kModuleCount]{
-        {kSystemPortModuleFile, "system MIDI ports", {}, nullptr, ""},
-        {kSynthModuleFile, "built-in synthesizer", {}, nullptr, ""},
+        {kSystemPortModuleFile, "system MIDI ports", nullptr, {}, {false}, nullptr, ""},
+        {kSynthModuleFile, "built-in synthesizer", synth_devices, {}, {false}, nullptr, ""},
     };
     return instance;
 }
@@ -42,8 +46,21 @@ const MidiOutBackend* load_module(ModuleId id) {
     ModuleBackend& module = modules()[id];
     std::call_once(module.tried, [&module] {
         module.backend = backend_module_load(backend_module_folders(), module.fileName, &module.problem);
+        module.failed = module.backend == nullptr;
     });
     return module.backend;
+}
+
+// The module's devices in listing order: loaded to list them, or listed without loading it while
+// it is installed and has not failed to load.
+std::vector<MidiOutDevice> module_devices(ModuleId id) {
+    ModuleBackend& module = modules()[id];
+    if (module.listUnloaded == nullptr) {
+        const MidiOutBackend* backend = load_module(id);
+        return backend != nullptr ? backend->list() : std::vector<MidiOutDevice>{};
+    }
+    if (module.failed || backend_module_path(backend_module_folders(), module.fileName).empty()) return {};
+    return module.listUnloaded();
 }
 
 // Why a module could not be loaded, naming the devices it would have given; empty when it loaded.
@@ -73,7 +90,7 @@ Registry& registry() {
 
 struct DeviceEntry {
     MidiOutDevice device;
-    const MidiOutBackend* backend;
+    ModuleId module;
 };
 
 // The list users see, made on first use and kept until midi_out_rescan.
@@ -81,43 +98,27 @@ struct DeviceList {
     std::mutex lock;
     bool scanned = false;
     std::vector<DeviceEntry> entries;
-    // The thread midi_out_prepare starts, joined by the first call that wants the list.
-    std::mutex preparingLock;
-    std::thread preparing;
 };
 
-// Never destroyed, so a thread still preparing when the process exits finds it.
 DeviceList& device_list() {
     static DeviceList* instance = new DeviceList;
     return *instance;
 }
 
 // Copies the list, scanning the system first if that has not happened yet.
-std::vector<DeviceEntry> scan_devices() {
+std::vector<DeviceEntry> current_devices() {
     DeviceList& list = device_list();
     std::lock_guard<std::mutex> guard(list.lock);
     if (!list.scanned) {
         list.entries.clear();
         for (ModuleId id : kListedModules) {
-            const MidiOutBackend* backend = load_module(id);
-            if (backend == nullptr) continue;
-            for (MidiOutDevice& device : backend->list()) {
-                list.entries.push_back(DeviceEntry{std::move(device), backend});
+            for (MidiOutDevice& device : module_devices(id)) {
+                list.entries.push_back(DeviceEntry{std::move(device), id});
             }
         }
         list.scanned = true;
     }
     return list.entries;
-}
-
-// The list, after the scan that midi_out_prepare began, if any, has ended.
-std::vector<DeviceEntry> current_devices() {
-    DeviceList& list = device_list();
-    {
-        std::lock_guard<std::mutex> guard(list.preparingLock);
-        if (list.preparing.joinable()) list.preparing.join();
-    }
-    return scan_devices();
 }
 
 // The device's lock, held, when `out` is an open handle; an empty lock otherwise. While it waits
@@ -146,8 +147,10 @@ MidiOut* register_handle(const MidiOutBackend* backend, void* state) {
     return out;
 }
 
+// Null also when the device's module cannot be loaded (midi_out_unavailable says why).
 MidiOut* open_entry(const DeviceEntry& entry) {
-    return register_handle(entry.backend, entry.backend->open(&entry.device));
+    const MidiOutBackend* backend = load_module(entry.module);
+    return backend == nullptr ? nullptr : register_handle(backend, backend->open(&entry.device));
 }
 
 // The first device that may be the default and opens (see kListedBackends), else the null
@@ -175,17 +178,6 @@ std::string midi_out_name(int32_t id) {
         return "";
     }
     return devices[static_cast<size_t>(id)].device.name;
-}
-
-void midi_out_prepare() {
-    DeviceList& list = device_list();
-    std::lock_guard<std::mutex> guard(list.preparingLock);
-    if (list.preparing.joinable()) return;
-    try {
-        list.preparing = std::thread(scan_devices);
-    } catch (const std::system_error&) {
-        // Without a thread the first call that wants the list scans.
-    }
 }
 
 void midi_out_rescan() {

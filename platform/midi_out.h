@@ -19,20 +19,19 @@ constexpr int32_t kMidiOutDefault = -1;  // pick the best output that opens
 constexpr int32_t kMidiOutNone = -2;     // no device at all
 
 // Devices listed to users, ids 0 .. count-1, in a stable order for the life of the process
-// unless midi_out_rescan() is called. The first listing loads the modules of the system ports
-// and the built-in synthesizer; a kind of device whose module cannot be loaded is left out.
+// unless midi_out_rescan() is called. The first listing loads the module of the system ports;
+// the built-in synthesizer is listed from its soundfont while its module is installed, and its
+// module loads when it is first opened. A kind of device whose module is missing or has failed
+// to load is left out.
 int32_t midi_out_count();
 std::string midi_out_name(int32_t id);
 void midi_out_rescan();
 
 // Why kinds of devices are left out, one line each ("built-in synthesizer: cannot load ...");
-// empty when every module loaded. Loads the modules if that has not happened yet.
+// empty when every module loaded. Loads the modules if that has not happened yet, so that a
+// listing made afterwards leaves out what could not be loaded.
 std::vector<std::string> midi_out_unavailable();
 
-// Begins the first listing on a thread of its own, so that loading the modules and asking the
-// system for its ports overlap with other work, such as a program's start; the first call that
-// wants the list waits for it.
-void midi_out_prepare();
 // The same for the built-in synthesizer alone; empty when its module loaded.
 std::string midi_out_synth_unavailable();
 

@@ -1,16 +1,15 @@
 // The built-in General MIDI synthesizer on FluidSynth: a listed device that plays through the
 // system's audio output, and a renderer that makes sound only when asked, for sound files.
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include <fluidsynth.h>
-#include <sys/stat.h>
 
 #include "alsa_silence.h"
 #include "backend_module.h"
 #include "midi_message.h"
 #include "midi_out_backend.h"
+#include "synth_device.h"
 
 namespace {
 
@@ -18,15 +17,6 @@ struct Synth {
     fluid_settings_t* settings;
     fluid_synth_t* synth;
     fluid_audio_driver_t* driver;  // null in render mode
-};
-
-// Where Debian and other distributions put a General MIDI soundfont, the system's chosen one first.
-constexpr const char* kSoundfontPaths[] = {
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/soundfonts/default.sf2",
-    "/usr/share/soundfonts/FluidR3_GM.sf2",
 };
 
 // Audio drivers tried in this order, among those FluidSynth was built with. PulseAudio also
@@ -48,24 +38,6 @@ void silence_fluidsynth() {
             fluid_set_log_function(level, nullptr, nullptr);
         }
     });
-}
-
-bool is_file(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The file name without folder and extension, resolving the system's "default" link first.
-std::string soundfont_title(const std::string& path) {
-    std::string target = path;
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-        target = resolved;
-        free(resolved);
-    }
-    size_t slash = target.rfind('/');
-    std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-    size_t dot = file.rfind('.');
-    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
 void free_synth(Synth* synth) {
@@ -120,28 +92,6 @@ bool driver_offered(fluid_settings_t* settings, const char* driver) {
 
 Synth* synth_of(void* state) {
     return static_cast<Synth*>(state);
-}
-
-// Path of the system's General MIDI soundfont, or "" when none is installed.
-std::string synth_soundfont_path() {
-    silence_fluidsynth();
-    for (const char* path : kSoundfontPaths) {
-        if (is_file(path) && fluid_is_soundfont(path)) {
-            return path;
-        }
-    }
-    return "";
-}
-
-// One device, offered where a soundfont is installed; it comes after the system's ports, which
-// are the better default when the user has a synthesizer running.
-std::vector<MidiOutDevice> synth_list() {
-    std::string soundfont = synth_soundfont_path();
-    if (soundfont.empty()) {
-        return {};
-    }
-    std::string name = "Built-in synthesizer (FluidSynth, " + soundfont_title(soundfont) + ")";
-    return {MidiOutDevice{name, soundfont, -1, true}};
 }
 
 // Plays through the system's audio output; null (everything freed) when there is none. The
@@ -244,7 +194,7 @@ void synth_close(void* state) {
 }
 
 const MidiOutBackend kSynthBackend = {
-    synth_list,         // list
+    synth_devices,      // list
     synth_open_live,    // open
     synth_open_render,  // open_renderer
     synth_send,         // send

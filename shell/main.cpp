@@ -5,7 +5,6 @@
 #include "document.h"
 #include "file_commands.h"
 #include "main_window.h"
-#include "midi_out.h"
 #include "modal_questions.h"
 #include "screenshot.h"
 #include "text_resources.h"
@@ -83,8 +82,6 @@ int main(int argc, char** argv) {
         std::printf("tonewerk %s\n", TONEWERK_VERSION);
         return 0;
     }
-    // The output modules load and the ports are listed while the windows are made.
-    midi_out_prepare();
     LoadTextResources();
     Fl::scheme("gtk+");
     // The logo marks every window of the program: the splash, the main window and the dialogs.

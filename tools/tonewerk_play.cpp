@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,11 +48,13 @@ std::string Clock(uint64_t micros) {
 }
 
 int ListDevices() {
+    // Trying every module first leaves out of the list the devices that could not be opened.
+    const std::vector<std::string> problems = midi_out_unavailable();
     int32_t count = midi_out_count();
     std::printf("%4d  %s\n", kMidiOutDefault, "default output");
     for (int32_t id = 0; id < count; ++id) std::printf("%4d  %s\n", id, midi_out_name(id).c_str());
     if (count == 0) std::printf("      (no MIDI outputs found: the default output is silent)\n");
-    for (const std::string& problem : midi_out_unavailable()) std::printf("      unavailable: %s\n", problem.c_str());
+    for (const std::string& problem : problems) std::printf("      unavailable: %s\n", problem.c_str());
     return 0;
 }
 

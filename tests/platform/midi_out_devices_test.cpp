@@ -1,6 +1,3 @@
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include "midi_out.h"
@@ -46,19 +43,6 @@ TEST(MidiOutDevicesTest, ScanningAndOpeningPrintNothing) {
     std::string printed = testing::internal::GetCapturedStdout();
     printed += testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "");
-}
-
-TEST(MidiOutDevicesTest, APreparedListIsTheListAsked) {
-    std::vector<std::string> names;
-    for (int32_t id = 0; id < midi_out_count(); ++id) names.push_back(midi_out_name(id));
-    midi_out_rescan();
-    midi_out_prepare();
-    midi_out_prepare();  // one preparation is under way: nothing more starts
-    std::vector<std::string> prepared;
-    for (int32_t id = 0; id < midi_out_count(); ++id) prepared.push_back(midi_out_name(id));
-    EXPECT_EQ(prepared, names);
-    midi_out_prepare();  // the list is there: the thread finds nothing to do
-    EXPECT_EQ(midi_out_count(), static_cast<int32_t>(names.size()));
 }
 
 TEST(MidiOutDevicesTest, TheDefaultAlwaysOpens) {

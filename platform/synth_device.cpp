@@ -1,0 +1,59 @@
+#include "synth_device.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Where Debian and other distributions put a General MIDI soundfont, the system's chosen one first.
+constexpr const char* kSoundfontPaths[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/soundfonts/default.sf2",
+    "/usr/share/soundfonts/FluidR3_GM.sf2",
+};
+
+// A SoundFont 2 file is a RIFF file of form "sfbk".
+constexpr size_t kRiffHeaderBytes = 12;
+
+bool is_soundfont(const char* path) {
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    char header[kRiffHeaderBytes] = {};
+    std::ifstream file(path, std::ios::binary);
+    return file.read(header, sizeof header) && std::memcmp(header, "RIFF", 4) == 0 &&
+           std::memcmp(header + 8, "sfbk", 4) == 0;
+}
+
+// The file name without folder and extension, resolving the system's "default" link first.
+std::string soundfont_title(const std::string& path) {
+    std::string target = path;
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    size_t slash = target.rfind('/');
+    std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+}  // namespace
+
+std::string synth_soundfont_path() {
+    for (const char* path : kSoundfontPaths) {
+        if (is_soundfont(path)) return path;
+    }
+    return "";
+}
+
+std::vector<MidiOutDevice> synth_devices() {
+    std::string soundfont = synth_soundfont_path();
+    if (soundfont.empty()) return {};
+    std::string name = "Built-in synthesizer (FluidSynth, " + soundfont_title(soundfont) + ")";
+    return {MidiOutDevice{name, soundfont, -1, true}};
+}
