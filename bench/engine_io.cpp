@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
         std::printf("  peak memory: the measuring child failed\n");
     }
     std::printf("  write MB/s / read MB/s = %.2f (goal >= 1); peak memory / event arrays = %.2f "
-                "(goal <= 2.5)\n",
+                "(goal <= 2)\n",
                 writeMbps / readMbps, memoryRatio);
     return memory.ok && io.writeOk ? 0 : 1;
 }

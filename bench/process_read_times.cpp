@@ -5,7 +5,8 @@
 //
 // Usage: process_read_times [--runs N] [--goal RATIO] [--open-close PATH] FILE...
 // The ratio is midicsv's median over ours; --goal marks each file against it. open_close is looked
-// for beside this program unless given.
+// for beside this program unless given. The floor is a program that does nothing (/bin/true),
+// timed the same way: no program's ratio on a file can beat midicsv's time over the floor.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -105,7 +106,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--runs N] [--goal RATIO] [--open-close PATH] FILE...\n", argv[0]);
         return 2;
     }
-    std::printf("   %-34s %9s %10s %11s %7s\n", "file", "KB", "ours ms", "midicsv ms", "ratio");
+    std::vector<double> floorMs;
+    for (int run = 0; run <= options.runs; ++run) floorMs.push_back(RunMs({"/bin/true"}));
+    floorMs.erase(floorMs.begin());  // the warm-up
+    std::printf("   floor: /bin/true takes %.2f ms\n", Median(floorMs));
+    std::printf("   %-34s %9s %10s %11s %7s %13s\n", "file", "KB", "ours ms", "midicsv ms", "ratio", "floor ratio");
     int met = 0, measured = 0;
     double lowest = 0;
     for (const std::string& file : options.files) {
@@ -128,9 +133,9 @@ int main(int argc, char** argv) {
         ++measured;
         if (ratio >= options.goal) ++met;
         if (measured == 1 || ratio < lowest) lowest = ratio;
-        std::printf("   %-34s %9.1f %10.2f %11.2f %7.2f%s\n", BaseName(file).c_str(),
+        std::printf("   %-34s %9.1f %10.2f %11.2f %7.2f %13.2f%s\n", BaseName(file).c_str(),
                     static_cast<double>(FileBytes(file)) / 1024, Median(oursMs), Median(peerMs), ratio,
-                    options.goal > 0 && ratio < options.goal ? "  below the goal" : "");
+                    Median(peerMs) / Median(floorMs), options.goal > 0 && ratio < options.goal ? "  below the goal" : "");
     }
     std::printf("   medians of %d runs each, taking turns; lowest ratio %.2f", options.runs, lowest);
     if (options.goal > 0) std::printf("; goal >= %.1f met on %d of %d files", options.goal, met, measured);

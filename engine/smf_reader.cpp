@@ -12,17 +12,14 @@
 
 #include "memory_pool.h"
 #include "midi_out.h"
+#include "track_workers.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -213,33 +210,6 @@ struct TrackData {
     size_t size;
 };
 
-// Tracks parse independently, so a large song is parsed on every core.
-bool ParseTracks(MidiSong* song, const std::vector<TrackData>& work, size_t totalBytes) {
-    constexpr size_t kParallelFrom = size_t{1} << 20;
-    unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(work.size()));
-    if (totalBytes < kParallelFrom || threads <= 1) {
-        for (const TrackData& w : work)
-            if (!ParseTrack(w.data, w.size, &song->tracks[w.track])) return false;
-        return true;
-    }
-    std::atomic<size_t> next{0};
-    std::atomic<bool> ok{true};
-    auto worker = [&] {
-        for (size_t i = next++; i < work.size() && ok; i = next++)
-            if (!ParseTrack(work[i].data, work[i].size, &song->tracks[work[i].track])) ok = false;
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-        // Fewer helpers than hoped: the calling thread does the rest.
-    }
-    worker();
-    for (std::thread& t : pool) t.join();
-    return ok;
-}
-
 bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     UnwrapRiff(&data, &size);
     if (size < kFileHeaderBytes || std::memcmp(data, "MThd", 4) != 0) return false;
@@ -288,7 +258,9 @@ bool ParseSong(const uint8_t* data, size_t size, MidiSong* song) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return ParseTracks(song, work, trackBytes);
+    return ForEachTrack(work.size(), trackBytes, [&](size_t i) {
+        return ParseTrack(work[i].data, work[i].size, &song->tracks[work[i].track]);
+    });
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include "atomic_file.h"
 #include "memory.h"
+#include "track_workers.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -101,43 +104,58 @@ void PutChunkHeader(uint8_t* at, const uint8_t id[4], uint32_t dataBytes) {
 // The whole file in memory, so it goes to disk in one write. False when a delta time does not
 // fit a file (the times would be shifted) or memory runs out.
 bool EncodeSong(const MidiSong& song, FileImage* out) {
+    // Each track's size and where it goes; both passes over the events run on every core.
     std::vector<uint32_t> trackBytes;
+    std::vector<size_t> trackAt, chunkAt;
+    std::unique_ptr<bool[]> deltaOverflow;
     try {
         trackBytes.resize(song.tracks.size());
+        trackAt.resize(song.tracks.size());
+        chunkAt.resize(song.foreignChunks.size());
+        deltaOverflow.reset(new bool[song.tracks.size()]());
     } catch (const std::bad_alloc&) {
         return false;
     }
+    size_t eventBytes = 0;  // about what the tracks will take in the file, to decide on threads
+    for (const MidiTrack& track : song.tracks) eventBytes += size_t{track.eventCount} * 3;
+    ForEachTrack(song.tracks.size(), eventBytes, [&](size_t t) {
+        trackBytes[t] = EncodedTrackSize(song.tracks[t], &deltaOverflow[t]);
+        return true;
+    });
+    for (size_t t = 0; t < song.tracks.size(); ++t)
+        if (deltaOverflow[t]) return false;
+
+    // Foreign chunks go before the track that followed them in the file, the rest at the end.
     size_t totalBytes = kFileHeaderBytes;
-    bool deltaOverflow = false;
-    for (size_t t = 0; t < song.tracks.size(); ++t) {
-        trackBytes[t] = EncodedTrackSize(song.tracks[t], &deltaOverflow);
+    size_t foreign = 0;
+    for (size_t t = 0; t <= song.tracks.size(); ++t) {
+        while (foreign < song.foreignChunks.size() &&
+               (song.foreignChunks[foreign].beforeTrack <= t || t == song.tracks.size())) {
+            chunkAt[foreign] = totalBytes;
+            totalBytes += kChunkHeaderBytes + song.foreignChunks[foreign++].bytes.size();
+        }
+        if (t == song.tracks.size()) break;
+        trackAt[t] = totalBytes;
         totalBytes += kChunkHeaderBytes + trackBytes[t];
     }
-    for (const ForeignChunk& chunk : song.foreignChunks) totalBytes += kChunkHeaderBytes + chunk.bytes.size();
-    if (deltaOverflow) return false;
     out->data = static_cast<uint8_t*>(memory_alloc_large(totalBytes));
     if (out->data == nullptr) return false;
     out->size = totalBytes;
     PutFileHeader(song, out->data);
     // The header is always written with six bytes of data, so its length says 6.
     PutBigEndian32(out->data + 4, kFileHeaderDataBytes);
-
-    size_t at = kFileHeaderBytes;
-    size_t foreign = 0;
-    for (size_t t = 0; t <= song.tracks.size(); ++t) {
-        while (foreign < song.foreignChunks.size() &&
-               (song.foreignChunks[foreign].beforeTrack <= t || t == song.tracks.size())) {
-            const ForeignChunk& chunk = song.foreignChunks[foreign++];
-            PutChunkHeader(out->data + at, chunk.id, static_cast<uint32_t>(chunk.bytes.size()));
-            if (!chunk.bytes.empty()) std::memcpy(out->data + at + kChunkHeaderBytes, chunk.bytes.data(), chunk.bytes.size());
-            at += kChunkHeaderBytes + chunk.bytes.size();
-        }
-        if (t == song.tracks.size()) break;
-        const MidiTrack& track = song.tracks[t];
-        PutChunkHeader(out->data + at, track.chunkId, trackBytes[t]);
-        EncodeTrack(track, out->data + at + kChunkHeaderBytes);
-        at += kChunkHeaderBytes + trackBytes[t];
+    for (size_t c = 0; c < song.foreignChunks.size(); ++c) {
+        const ForeignChunk& chunk = song.foreignChunks[c];
+        PutChunkHeader(out->data + chunkAt[c], chunk.id, static_cast<uint32_t>(chunk.bytes.size()));
+        if (!chunk.bytes.empty())
+            std::memcpy(out->data + chunkAt[c] + kChunkHeaderBytes, chunk.bytes.data(), chunk.bytes.size());
     }
+    ForEachTrack(song.tracks.size(), eventBytes, [&](size_t t) {
+        const MidiTrack& track = song.tracks[t];
+        PutChunkHeader(out->data + trackAt[t], track.chunkId, trackBytes[t]);
+        EncodeTrack(track, out->data + trackAt[t] + kChunkHeaderBytes);
+        return true;
+    });
     return true;
 }
 

@@ -153,4 +153,34 @@ TEST(Writer, FailuresWriteNothing) {
     EXPECT_EQ(MidiEncode(song.get(), nullptr, 1), 0);
 }
 
+// Big enough (over a megabyte) that reading and writing split the tracks among threads.
+TEST(Writer, ALargeSongWithChunksOfOtherKindsComesBackByteForByte) {
+    constexpr int kTracks = 4;
+    constexpr int kNotesPerTrack = 100000;
+    Bytes file = Chunk("MThd", Hex("00 01 00 04 01 E0"));  // format 1, 4 tracks, division 480
+    for (int t = 0; t < kTracks; ++t) {
+        Bytes body = Hex("00 90 3C 40");  // then running status: 3 bytes an event
+        for (int i = 1; i < kNotesPerTrack; ++i) {
+            const uint8_t key = static_cast<uint8_t>(40 + (i + t) % 40);
+            body.insert(body.end(), {0x01, key, static_cast<uint8_t>(i % 2 == 0 ? 0x40 : 0x00)});
+        }
+        const Bytes end = Hex("00 FF 2F 00");
+        body.insert(body.end(), end.begin(), end.end());
+        const Bytes track = Chunk("MTrk", body);
+        file.insert(file.end(), track.begin(), track.end());
+        if (t == 1) {
+            const Bytes between = Chunk("XYZW", Hex("\"between tracks 2 and 3\""));
+            file.insert(file.end(), between.begin(), between.end());
+        }
+    }
+    const Bytes after = Chunk("XYZW", Hex("\"after the last track\""));
+    file.insert(file.end(), after.begin(), after.end());
+    ASSERT_GT(file.size(), size_t{1} << 20);
+
+    Song song = OpenBytes(file);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(MidiTrackGet(song.get(), 3, MIDI_TRACK_EVENT_COUNT), uint64_t{kNotesPerTrack + 1});
+    EXPECT_EQ(EncodeBytes(song.get()), file);
+}
+
 }  // namespace
