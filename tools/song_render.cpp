@@ -120,12 +120,13 @@ RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateH
         uint64_t frames = soundUs * static_cast<uint64_t>(rateHz) / kMicrosPerSecond - framesDone;
         samples.resize(frames * kStereo);
         ok = frames == 0 || midi_out_synth_render(synth, static_cast<int32_t>(frames), samples.data());
+        // The decay is the synthesizer's own: a gain would raise its dithering noise above
+        // -90 dBFS, and the tail would then always run to its end.
+        if (ended) quietUs = Peak(samples) <= decayedPeak ? quietUs + kStepUs : 0;
         clipped += ApplyGain(samples, gain);
         ok = ok && (frames == 0 || !wav || wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
         framesDone += frames;
-        const int peak = Peak(samples);
-        loudest = std::max(loudest, peak);
-        if (ended) quietUs = peak <= decayedPeak ? quietUs + kStepUs : 0;
+        loudest = std::max(loudest, Peak(samples));
     }
     MidiClose(song);
     midi_out_close(synth);

@@ -1,9 +1,9 @@
 // Writing a song to a WAV file through the built-in synthesizer, faster than real time and
 // without any sound device: the player runs on the manual clock, one step per millisecond of sound.
 //
-// After the song's last message the sound rings out: the rendering goes on until it has decayed
-// below -90 dBFS, at most kRenderMaxTailUs, so that no release or reverberation is cut and no
-// silence is added.
+// After the song's last message the sound rings out: the rendering goes on until the
+// synthesizer's output (before any gain) has decayed below -90 dBFS, at most kRenderMaxTailUs, so
+// that no release or reverberation is cut and no silence is added.
 #pragma once
 
 #include <atomic>

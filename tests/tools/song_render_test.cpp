@@ -123,6 +123,17 @@ TEST_F(SongRenderTest, TheAutomaticGainPeaksAtItsLevelAndAGivenGainScales) {
               std::min(32767, 2 * *std::max_element(plain.blockPeaks.begin(), plain.blockPeaks.end())));
 }
 
+TEST_F(SongRenderTest, AGainLeavesTheTailAsLongAsTheSynthesizerRingsOut) {
+    // A gain raises the synthesizer's dithering noise too: measured after it, the sound would
+    // never fall below -90 dBFS and every tail would run its ten seconds.
+    const Rendered plain = Render(kLongRelease);
+    for (double gain : {0.0, 16.0}) {
+        const Rendered raised = Render(kLongRelease, false, gain);
+        ASSERT_TRUE(raised.result.ok) << gain;
+        EXPECT_EQ(raised.result.soundUs, plain.result.soundUs) << gain;
+    }
+}
+
 TEST(SongFileTest, ReasonsForFilesThatCannotBeReadAndWarningsForDamagedOnes) {
     ScratchDir dir;
     WriteFile(dir.File("text.mid"), Bytes{'h', 'i'});
