@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -44,8 +45,10 @@ Pool& pool() {
 
 size_t RoundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
 
-// Under AddressSanitizer the parts of a region that hold no array are poisoned, so reading past
-// an array is caught; and the leak checker looks into regions for the blocks arrays point at.
+// Under AddressSanitizer each array's header before it and the bytes after it are poisoned, and so
+// is a freed array, so reading past an array or after its free is caught; and the leak checker
+// looks into regions for the blocks arrays point at. Only what was handed out is ever poisoned:
+// poisoning whole regions would cost more than the reads they serve.
 void Poison(void* start, size_t bytes) {
 #if defined(__SANITIZE_ADDRESS__)
     ASAN_POISON_MEMORY_REGION(start, bytes);
@@ -81,12 +84,11 @@ uint8_t* MapRegion(size_t bytes) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_register_root_region(base, bytes);
 #endif
-    Poison(base, bytes);
     return base;
 }
 
 void UnmapRegion(const Region& region) {
-    Unpoison(region.base, region.bytes);
+    Unpoison(region.base, std::min(region.bytes, region.usedBytes + kAlignBytes));
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_unregister_root_region(region.base, region.bytes);
 #endif
@@ -134,8 +136,12 @@ void* memory_pool_alloc(size_t size) {
     ++region->liveArrays;
     Unpoison(header, sizeof(size_t));
     std::memcpy(header, &blockBytes, sizeof blockBytes);
-    Poison(header, sizeof(size_t));
+    Poison(header, kHeaderBytes);
     Unpoison(header + kHeaderBytes, size);
+    // Past the array: its rounding, and the next array's header, which is written only when made.
+    uint8_t* end = header + kHeaderBytes + size;
+    uint8_t* redzoneEnd = std::min(header + blockBytes + kAlignBytes, region->base + region->bytes);
+    Poison(end, static_cast<size_t>(redzoneEnd - end));
     return header + kHeaderBytes;
 }
 
