@@ -2,6 +2,7 @@
 
 #include "filter_window.h"
 #include "filtered_copy.h"
+#include "modal_window_support.h"
 #include "undo_history.h"
 
 #include <FL/Fl.H>
@@ -304,23 +305,7 @@ TEST_F(FilterTest, ASecondReaderSeesTheSameNotes) {
 // The window, driven from its own event loop.
 class FilterWindowTest : public FilterTest {
 protected:
-    static void WhenOpen(std::function<void(Fl_Window*)> act) {
-        Pending() = std::move(act);
-        Fl::add_timeout(0, Poll);
-    }
-    static std::function<void(Fl_Window*)>& Pending() {
-        static std::function<void(Fl_Window*)> pending;
-        return pending;
-    }
-    static void Poll(void*) {
-        Fl_Window* window = Fl::modal();
-        if (window == nullptr) {
-            Fl::repeat_timeout(0.01, Poll);
-            return;
-        }
-        auto act = std::move(Pending());
-        act(window);
-    }
+    static void WhenOpen(std::function<void(Fl_Window*)> act) { WhenModalOpens(std::move(act)); }
     // The n-th widget of type T, in the order the window holds them.
     template <typename T>
     static T* Nth(Fl_Group* group, int n) {
