@@ -12,7 +12,7 @@ runs=${RUNS:-20}
 if [ "${1:-}" != "--on-screen" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONEWERK_TESTS=OFF >/dev/null
   cmake --build "$build" -j"${JOBS:-2}" --target tonewerk >/dev/null
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --on-screen "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$0" --on-screen "$@"
 fi
 song=("${@:2}")
 

@@ -46,7 +46,12 @@ std::string DialogStart() {
     return g_document.currentPath;
 }
 
+// Start-up opens the output once the window has shown (AttachOutputToCurrentSong), since
+// starting a synthesizer takes a while; a song made or opened before then gets it there.
+bool g_outputStarted = false;
+
 void AttachOutput(MidiSong* song) {
+    if (!g_outputStarted) return;
     MidiOut* out = nullptr;
     if (midi_out_open(g_document.outputDevice, &out))
         MidiSet(song, MIDI_SONG_OUTPUT, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)));
@@ -192,11 +197,12 @@ bool OpenSongFile(const std::string& path) {
 }
 
 void AttachOutputToCurrentSong() {
+    g_outputStarted = true;
     MidiSet(g_document.song, MIDI_SONG_OUTPUT, 0);
     AttachOutput(g_document.song);
 }
 
-int NewSong(bool openOutput) {
+int NewSong() {
     if (!ConfirmDiscard(UiString(kUiNewCaption))) return 0;
     MidiSong* song = nullptr;
     if (!MidiCreate(MIDI_DEVICE_NONE, kNewSongDivision, &song) || !FillNewSong(song)) {
@@ -206,7 +212,7 @@ int NewSong(bool openOutput) {
     }
     MidiClose(g_document.song);
     g_document.song = song;
-    if (openOutput) AttachOutput(song);
+    AttachOutput(song);
     ResetView();
     g_document.currentPath.clear();
     ClearHistory();
@@ -217,8 +223,7 @@ int NewSong(bool openOutput) {
 
 void SelectOutputDevice() {
     g_document.outputDevice = SelectedEntry(kComboDevice) - 1;
-    MidiSet(g_document.song, MIDI_SONG_OUTPUT, 0);
-    AttachOutput(g_document.song);
+    AttachOutputToCurrentSong();
     // Moving to where the song is re-sends each track's state to the new output.
     BeginEdit();
     MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS));

@@ -17,10 +17,10 @@ void OpenSong();
 // cannot be read (the current song stays).
 bool OpenSongFile(const std::string& path);
 // Replaces the song with a new one-track song. 1 when it is in place, 0 when nothing changed.
-// Without `openOutput` the song has no output until AttachOutputToCurrentSong: start-up opens
-// it after the window's first paint, since starting a synthesizer takes a while.
-int NewSong(bool openOutput = true);
-// Gives the current song a newly opened output of the chosen device.
+int NewSong();
+// Gives the current song a newly opened output of the chosen device. Until the first call,
+// songs made or opened get no output: start-up calls it after the window's first paint,
+// since starting a synthesizer takes a while.
 void AttachOutputToCurrentSong();
 // Gives the song the device chosen in the device box.
 void SelectOutputDevice();

@@ -15,6 +15,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <chrono>
 #include <cstdio>
@@ -45,10 +46,20 @@ std::unique_ptr<Fl_Window> ShowSplash() {
     return splash;
 }
 
-// The window shows first; the output (perhaps a synthesizer that starts its audio) follows.
+// When the toolkit hears that a window it no longer knows was destroyed, it opens the input
+// method again to see whether its server died, and that reads the whole compose table a second
+// time. The splash stops listening to its window before it goes, so no such notice comes.
+void CloseSplash(std::unique_ptr<Fl_Window> splash) {
+    if (Window window = fl_xid(splash.get())) XSelectInput(fl_display, window, NoEventMask);
+    splash.reset();
+}
+
+// The window shows first; the device list and the output (perhaps a synthesizer that starts its
+// audio) follow.
 void AttachOutputAfterFirstPaint(void*) {
     if (ViewPaintCount() == 0) return;
     Fl::remove_check(AttachOutputAfterFirstPaint);
+    ListOutputDevices();
     AttachOutputToCurrentSong();
 }
 
@@ -89,12 +100,12 @@ int main(int argc, char** argv) {
     if (!logo.fail()) Fl_Window::default_icon(&logo);
     std::unique_ptr<Fl_Window> splash = ShowSplash();
     CreateMainWindow();
-    if (!NewSong(false)) {
+    if (!NewSong()) {
         DestroyMainWindow();
         return 0;
     }
     ShowMainWindow();
-    splash.reset();
+    CloseSplash(std::move(splash));
     Fl::add_check(AttachOutputAfterFirstPaint);
 
     // A screenshot or a timed start runs without anyone at the screen: questions are answered

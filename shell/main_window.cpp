@@ -132,6 +132,10 @@ void LoadIcons() {
     }
 }
 
+// Entry 0 is the default device (-1), which has no name of its own: the box's tool tip
+// ("MIDI output device") names it.
+std::string DefaultDeviceEntry() { return TipText(kComboDevice); }
+
 void BuildCombos() {
     for (const ComboPlace& place : kCombos) {
         Fl_Widget* widget;
@@ -145,19 +149,15 @@ void BuildCombos() {
         widget->callback(OnControl, IdData(place.id));
         RegisterControl(place.id, widget);
     }
-    std::vector<std::string> zoom, division, lanes, devices;
+    std::vector<std::string> zoom, division, lanes;
     for (int k = 0; k < kZoomEntries; ++k) zoom.push_back(std::to_string(kZoomStepPercent * (k + 1)) + "%");
     for (int k = 0; k < kDivisionEntries; ++k)
         division.push_back(std::to_string(kDivisionStep * (k + 1)) + UiString(kUiTicks));
     for (int n = 0; n < kControllerNameCount; ++n) lanes.push_back(ControllerName(n));
-    // Entry 0 is the default device (-1), which has no name of its own: the box's tool tip
-    // ("MIDI output device") names it.
-    devices.push_back(TipText(kComboDevice));
-    for (int32_t device = 0; device < midi_out_count(); ++device) devices.push_back(midi_out_name(device));
     SetComboEntries(kComboZoom, zoom);
     SetComboEntries(kComboDivision, division);
     SetComboEntries(kComboLane, lanes);
-    SetComboEntries(kComboDevice, devices);
+    SetComboEntries(kComboDevice, {DefaultDeviceEntry()});
 }
 
 }  // namespace
@@ -182,6 +182,13 @@ Fl_Window* CreateMainWindow() {
     CreateDrawingObjects();
     LayoutView(window->w(), window->h());
     return window;
+}
+
+void ListOutputDevices() {
+    std::vector<std::string> devices{DefaultDeviceEntry()};
+    for (int32_t device = 0; device < midi_out_count(); ++device) devices.push_back(midi_out_name(device));
+    SetComboEntries(kComboDevice, devices);
+    SelectEntry(kComboDevice, g_document.outputDevice + 1);
 }
 
 void ShowMainWindow() {

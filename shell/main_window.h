@@ -8,5 +8,8 @@ class Fl_Window;
 // drawing objects, and makes the shell the listener of change notices and shortcuts.
 Fl_Window* CreateMainWindow();
 void ShowMainWindow();
+// Fills the device box. Listing devices loads the output modules and asks the sound system for
+// its ports, so the window shows first and the list follows.
+void ListOutputDevices();
 // Closes the document and releases everything CreateMainWindow made.
 void DestroyMainWindow();

@@ -1,6 +1,7 @@
 #include "shell_support.h"
 
 #include "division_combo.h"
+#include "main_window.h"
 #include "midi_out.h"
 
 #include <FL/Fl_Choice.H>
@@ -88,8 +89,13 @@ TEST_F(ComboContentsTest, ZoomLaneAndDeviceEntries) {
     EXPECT_EQ(lane->size() - 1, kControllerNameCount);
     EXPECT_EQ(lane->value(), 0);  // velocity
     EXPECT_EQ(DivisionText(Control(kComboDivision)), "16" + UiString(43));
+    // The devices are listed after the window has shown; until then only the default stands.
     auto* devices = static_cast<Fl_Choice*>(Control(kComboDevice));
+    EXPECT_EQ(devices->size() - 1, 1);
+    g_document.outputDevice = -1;  // the default device, entry 0
+    ListOutputDevices();
     EXPECT_EQ(devices->size() - 1, midi_out_count() + 1);
+    EXPECT_EQ(devices->value(), 0);
 }
 
 }  // namespace
