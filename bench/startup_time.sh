@@ -3,6 +3,9 @@
 # hidden --quit-after-first-paint prints the wall-clock time of that paint, then exits). Runs the
 # release build on one virtual X screen of 1920 x 1080, RUNS times (default 20), and prints the
 # median and the spread. With a song, the editor opens it at start and the first paint shows it.
+# The X server runs with -noreset, as a desktop's does: by default Xvfb resets when its last
+# client leaves, and every start would then wait for it to rebuild its keyboard map (30-100 ms
+# that belong to the server, not to the program).
 #   bench/startup_time.sh [SONG.mid]     (TONEWERK_BUILD picks another build folder)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
