@@ -232,7 +232,7 @@ std::string midi_out_synth_unavailable() {
     return module_problem(kSynthModule);
 }
 
-bool midi_out_synth_render(MidiOut* out, int32_t frames, int16_t* interleavedStereo) {
+bool midi_out_synth_render(MidiOut* out, int32_t frames, float* interleavedStereo) {
     std::unique_lock<std::mutex> held = lock_live(out);
     if (!held || out->backend->render == nullptr) {
         return false;

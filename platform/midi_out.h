@@ -46,9 +46,10 @@ MidiOut* midi_out_open_capture();
 // module cannot be loaded (midi_out_unavailable says why), no General MIDI soundfont is
 // installed, or the rate is outside 8000 .. 96000 frames per second.
 MidiOut* midi_out_open_synth_render(int32_t sampleRate);
-// Renders the next `frames` frames of a device from midi_out_open_synth_render as 16-bit stereo,
-// left sample first. False, with nothing written, for any other handle.
-bool midi_out_synth_render(MidiOut* out, int32_t frames, int16_t* interleavedStereo);
+// Renders the next `frames` frames of a device from midi_out_open_synth_render as stereo, left
+// sample first, full scale at -1 and 1. Floating point, undithered, so that a gain applied
+// afterwards raises only the sound. False, with nothing written, for any other handle.
+bool midi_out_synth_render(MidiOut* out, int32_t frames, float* interleavedStereo);
 
 bool midi_out_is_open(const MidiOut* out);
 

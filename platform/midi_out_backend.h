@@ -32,9 +32,9 @@ struct MidiOutBackend {
     void (*send)(void* state, uint32_t message);
     // Turns off every sounding note and returns the controllers to their defaults.
     void (*reset)(void* state);
-    // Optional: the next frames of 16-bit stereo, left sample first; false with nothing written
-    // when this device does not render on request.
-    bool (*render)(void* state, int32_t frames, int16_t* interleavedStereo);
+    // Optional: the next frames of stereo, left sample first, full scale at -1 and 1; false with
+    // nothing written when this device does not render on request.
+    bool (*render)(void* state, int32_t frames, float* interleavedStereo);
     // Optional, both or neither: what the device received, and forgetting it.
     std::vector<CapturedMessage> (*captured)(const void* state);
     void (*clear_captured)(void* state);

@@ -180,13 +180,13 @@ void synth_reset(void* state) {
 }
 
 // False for a live synthesizer, whose sound goes to the audio output.
-bool synth_render(void* state, int32_t frames, int16_t* interleavedStereo) {
+bool synth_render(void* state, int32_t frames, float* interleavedStereo) {
     Synth* synth = synth_of(state);
     if (synth->driver != nullptr || frames <= 0 || interleavedStereo == nullptr) {
         return false;
     }
-    return fluid_synth_write_s16(synth->synth, frames, interleavedStereo, 0, kStereo, interleavedStereo, 1, kStereo) ==
-           FLUID_OK;
+    return fluid_synth_write_float(synth->synth, frames, interleavedStereo, 0, kStereo, interleavedStereo, 1,
+                                   kStereo) == FLUID_OK;
 }
 
 void synth_close(void* state) {

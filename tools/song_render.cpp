@@ -45,15 +45,23 @@ RenderResult Failure(const std::string& why) {
     return result;
 }
 
-// Multiplies every sample by `gain`, cutting what goes beyond full scale; returns how many were cut.
-uint64_t ApplyGain(std::vector<int16_t>& samples, double gain) {
+// The synthesizer's sound multiplied by `gain`, rounded to 16 bits and cut at full scale; returns
+// how many samples were cut. The gain works on the undithered sound, so silence stays silent.
+uint64_t ToSixteenBits(const std::vector<float>& sound, double gain, std::vector<int16_t>& samples) {
     uint64_t clipped = 0;
-    for (int16_t& sample : samples) {
-        const long scaled = std::lround(sample * gain);
+    samples.resize(sound.size());
+    for (size_t i = 0; i < sound.size(); ++i) {
+        const long scaled = std::lround(sound[i] * gain * kFullScale);
         if (scaled > INT16_MAX || scaled < INT16_MIN) ++clipped;
-        sample = static_cast<int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
+        samples[i] = static_cast<int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
     }
     return clipped;
+}
+
+float Peak(const std::vector<float>& sound) {
+    float peak = 0;
+    for (float sample : sound) peak = std::max(peak, std::fabs(sample));
+    return peak;
 }
 
 int Peak(const std::vector<int16_t>& samples) {
@@ -64,9 +72,7 @@ int Peak(const std::vector<int16_t>& samples) {
 
 }  // namespace
 
-int RenderDecayedPeak() {
-    return static_cast<int>(std::floor(kFullScale * std::pow(10.0, kRenderDecayedDbfs / 20)));
-}
+double RenderDecayedLevel() { return std::pow(10.0, kRenderDecayedDbfs / 20); }
 
 bool StepEndedSong(const std::vector<CapturedMessage>& sent) {
     return !sent.empty() && sent.back().reset;
@@ -102,9 +108,10 @@ RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateH
         return Failure(std::string("cannot write \"") + wavPath + "\"");
     }
 
-    const int decayedPeak = RenderDecayedPeak();
+    const double decayedLevel = RenderDecayedLevel();
     uint64_t clipped = 0;
     int loudest = 0;
+    std::vector<float> sound;
     std::vector<int16_t> samples;
     uint64_t framesDone = 0, soundUs = 0, tailUs = 0, quietUs = 0;
     bool ok = true, ended = false;
@@ -118,12 +125,11 @@ RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateH
         clock_manual_advance(kStepUs);
         soundUs += kStepUs;
         uint64_t frames = soundUs * static_cast<uint64_t>(rateHz) / kMicrosPerSecond - framesDone;
-        samples.resize(frames * kStereo);
-        ok = frames == 0 || midi_out_synth_render(synth, static_cast<int32_t>(frames), samples.data());
-        // The decay is the synthesizer's own: a gain would raise its dithering noise above
-        // -90 dBFS, and the tail would then always run to its end.
-        if (ended) quietUs = Peak(samples) <= decayedPeak ? quietUs + kStepUs : 0;
-        clipped += ApplyGain(samples, gain);
+        sound.resize(frames * kStereo);
+        ok = frames == 0 || midi_out_synth_render(synth, static_cast<int32_t>(frames), sound.data());
+        // The sound as written decays: a song raised by the gain rings out longer.
+        if (ended) quietUs = Peak(sound) * gain <= decayedLevel ? quietUs + kStepUs : 0;
+        clipped += ToSixteenBits(sound, gain, samples);
         ok = ok && (frames == 0 || !wav || wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
         framesDone += frames;
         loudest = std::max(loudest, Peak(samples));

@@ -1,9 +1,9 @@
 // Writing a song to a WAV file through the built-in synthesizer, faster than real time and
 // without any sound device: the player runs on the manual clock, one step per millisecond of sound.
 //
-// After the song's last message the sound rings out: the rendering goes on until the
-// synthesizer's output (before any gain) has decayed below -90 dBFS, at most kRenderMaxTailUs, so
-// that no release or reverberation is cut and no silence is added.
+// After the song's last message the sound rings out: the rendering goes on until the sound as
+// written (after the gain) has decayed below -90 dBFS, at most kRenderMaxTailUs, so that no
+// release or reverberation is cut and no silence is added.
 #pragma once
 
 #include <atomic>
@@ -44,5 +44,5 @@ RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateH
 // end of the song resets the output, as the last thing the step sends.
 bool StepEndedSong(const std::vector<CapturedMessage>& sent);
 
-// The largest sample that counts as silence at kRenderDecayedDbfs, in 16-bit units.
-int RenderDecayedPeak();
+// The level of kRenderDecayedDbfs as a fraction of full scale.
+double RenderDecayedLevel();

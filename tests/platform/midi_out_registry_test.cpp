@@ -14,7 +14,7 @@ void expect_inert(MidiOut* handle) {
     midi_out_reset(handle);
     midi_out_clear_captured(handle);
     EXPECT_TRUE(midi_out_captured(handle).empty());
-    int16_t samples[2 * 8] = {};
+    float samples[2 * 8] = {};
     EXPECT_FALSE(midi_out_synth_render(handle, 8, samples));
     midi_out_close(handle);
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -9,20 +10,21 @@
 namespace {
 
 constexpr int32_t kRate = 22050;
-// FluidSynth dithers its 16-bit output, so silence reads as samples of -1, 0 and 1.
-constexpr int kSilence = 1;
+// Silence: no sample above one step of 16 bits. Sounding: well above it.
+constexpr float kSilence = 1.0f / 32768;
+constexpr float kSounding = 500.0f / 32768;
 constexpr uint32_t kOrganOnChannel0 = 0x0010C0;  // an organ holds its note as long as it is on
 
-int peak(const std::vector<int16_t>& samples) {
-    int highest = 0;
-    for (int16_t sample : samples) {
-        highest = std::max(highest, std::abs(int{sample}));
+float peak(const std::vector<float>& samples) {
+    float highest = 0;
+    for (float sample : samples) {
+        highest = std::max(highest, std::fabs(sample));
     }
     return highest;
 }
 
-std::vector<int16_t> render(MidiOut* out, int32_t frames) {
-    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+std::vector<float> render(MidiOut* out, int32_t frames) {
+    std::vector<float> samples(static_cast<size_t>(frames) * 2);
     EXPECT_TRUE(midi_out_synth_render(out, frames, samples.data()));
     return samples;
 }
@@ -41,10 +43,11 @@ protected:
 };
 
 TEST_F(SynthRenderTest, IsSilentUntilANotePlays) {
-    EXPECT_LE(peak(render(out, kRate / 10)), kSilence);
+    // Undithered: far below one step of 16 bits, so no noise that a gain could raise.
+    EXPECT_LT(peak(render(out, kRate / 10)), kSilence / 100);
     midi_out_send(out, 0x0000C0);  // piano
     midi_out_send(out, 0x643C90);  // middle C, velocity 100
-    EXPECT_GT(peak(render(out, kRate / 2)), 500);
+    EXPECT_GT(peak(render(out, kRate / 2)), kSounding);
 }
 
 TEST_F(SynthRenderTest, ResetSilencesNotesEvenUnderTheSustainPedal) {
@@ -53,7 +56,7 @@ TEST_F(SynthRenderTest, ResetSilencesNotesEvenUnderTheSustainPedal) {
     midi_out_send(out, 0x643C90);
     midi_out_send(out, 0x003C80);  // released, but held by the pedal
     render(out, 3 * kRate);
-    EXPECT_GT(peak(render(out, kRate / 10)), 500);
+    EXPECT_GT(peak(render(out, kRate / 10)), kSounding);
 
     midi_out_reset(out);
     render(out, 3 * kRate);  // release and reverb die away
@@ -64,14 +67,14 @@ TEST_F(SynthRenderTest, NoteOnWithVelocityZeroEndsTheNote) {
     midi_out_send(out, kOrganOnChannel0);
     midi_out_send(out, 0x643C90);
     render(out, 3 * kRate);
-    EXPECT_GT(peak(render(out, kRate / 10)), 500);
+    EXPECT_GT(peak(render(out, kRate / 10)), kSounding);
     midi_out_send(out, 0x003C90);
     render(out, 3 * kRate);
     EXPECT_LE(peak(render(out, kRate / 10)), kSilence);
 }
 
 TEST_F(SynthRenderTest, RefusesNonsenseRenders) {
-    int16_t samples[4] = {};
+    float samples[4] = {};
     EXPECT_FALSE(midi_out_synth_render(out, 0, samples));
     EXPECT_FALSE(midi_out_synth_render(out, -5, samples));
     EXPECT_FALSE(midi_out_synth_render(out, 2, nullptr));
@@ -86,7 +89,7 @@ TEST(SynthRenderOpenTest, RefusesRatesTheSynthesizerCannotRun) {
 
 TEST(SynthRenderOpenTest, OnlyTheRenderingSynthesizerRenders) {
     MidiOut* others[] = {midi_out_open_null(), midi_out_open_capture()};
-    int16_t samples[2 * 8] = {};
+    float samples[2 * 8] = {};
     for (MidiOut* out : others) {
         EXPECT_FALSE(midi_out_synth_render(out, 8, samples));
         midi_out_close(out);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -35,14 +36,17 @@ TEST(StepEndedSongTest, OnlyAStepThatEndsInAResetEndedTheSong) {
     for (const auto& c : cases) EXPECT_EQ(StepEndedSong(c.sent), c.ended) << c.what;
 }
 
-TEST(StepEndedSongTest, DecayedMeansAtMostOneStepOf16Bits) {
-    EXPECT_EQ(RenderDecayedPeak(), 1);  // 1 / 32768 is -90.3 dBFS
-}
-
-// The rendered sound as peaks of 10 ms blocks, and its length.
+// The rendered sound: the louder channel of each frame.
 struct Rendered {
     RenderResult result;
-    std::vector<int> blockPeaks;
+    std::vector<int> framePeaks;
+
+    // The loudest frame from `fromUs` to `toUs` of the sound, at the frames the renderer's
+    // millisecond steps end on.
+    int PeakBetween(uint64_t fromUs, uint64_t toUs) const {
+        const size_t from = fromUs * kRateHz / 1000000, to = toUs * kRateHz / 1000000;
+        return *std::max_element(framePeaks.begin() + from, framePeaks.begin() + to);
+    }
 };
 
 Rendered Render(const Bytes& song, bool interrupt = false, double gain = 1.0) {
@@ -55,13 +59,9 @@ Rendered Render(const Bytes& song, bool interrupt = false, double gain = 1.0) {
         return rendered;
     }
     Bytes wav = ReadFile(dir.File("out.wav"));
-    const size_t blockFrames = kRateHz / 100;
-    for (size_t at = kWavHeaderBytes; at < wav.size(); at += blockFrames * 4) {
-        int peak = 0;
-        for (size_t i = at; i + 1 < wav.size() && i < at + blockFrames * 4; i += 2)
-            peak = std::max(peak, std::abs(int{static_cast<int16_t>(wav[i] | wav[i + 1] << 8)}));
-        rendered.blockPeaks.push_back(peak);
-    }
+    auto sample = [&](size_t at) { return std::abs(int{static_cast<int16_t>(wav[at] | wav[at + 1] << 8)}); };
+    for (size_t at = kWavHeaderBytes; at + 3 < wav.size(); at += 4)
+        rendered.framePeaks.push_back(std::max(sample(at), sample(at + 2)));
     return rendered;
 }
 
@@ -74,8 +74,6 @@ protected:
     }
 };
 
-constexpr size_t kBlocksPerSecond = 100;
-
 // Division 96 at the default tempo: a tick is 5.2 ms, 96 ticks half a second. Program 101 has a
 // release of some seconds.
 const Bytes kLongRelease = Smf(1, 96, {Hex(R"(
@@ -86,17 +84,22 @@ const Bytes kLongRelease = Smf(1, 96, {Hex(R"(
 )")});
 
 TEST_F(SongRenderTest, TheReleaseRingsOutUntilItHasDecayedBelowMinus90Dbfs) {
-    Rendered rendered = Render(kLongRelease);
-    ASSERT_TRUE(rendered.result.ok) << rendered.result.error;
-    const std::vector<int>& peaks = rendered.blockPeaks;
-    const size_t lastMessage = kBlocksPerSecond / 2;
-    const size_t window = kRenderDecayWindowUs * kBlocksPerSecond / 1000000;
-    ASSERT_GT(peaks.size(), lastMessage + 2 * kBlocksPerSecond + window);
-    // Still sounding two seconds after the last message, where a fixed two-second tail ended.
-    EXPECT_GT(*std::max_element(peaks.begin() + lastMessage + 2 * kBlocksPerSecond, peaks.end() - window), 1);
-    EXPECT_LE(*std::max_element(peaks.end() - window, peaks.end()), RenderDecayedPeak());
-    EXPECT_GT(peaks[peaks.size() - window - 1], RenderDecayedPeak());  // it stops as soon as it decayed
-    EXPECT_LE(rendered.result.soundUs, 500000 + kRenderMaxTailUs);
+    // -90 dBFS is 1.04 steps of 16 bits: a decayed frame is written as 1 at most.
+    const int decayed = static_cast<int>(std::lround(RenderDecayedLevel() * 32768));
+    ASSERT_EQ(decayed, 1);
+    for (double gain : {1.0, 16.0}) {
+        Rendered rendered = Render(kLongRelease, false, gain);
+        ASSERT_TRUE(rendered.result.ok) << rendered.result.error;
+        const uint64_t lastMessageUs = 500000, endUs = rendered.result.soundUs, stepUs = 1000;
+        ASSERT_GT(endUs, lastMessageUs + 2000000 + kRenderDecayWindowUs) << gain;
+        // Still sounding two seconds after the last message, where a fixed two-second tail ended.
+        EXPECT_GT(rendered.PeakBetween(lastMessageUs + 2000000, endUs - kRenderDecayWindowUs), decayed) << gain;
+        EXPECT_LE(rendered.PeakBetween(endUs - kRenderDecayWindowUs, endUs), decayed) << gain;
+        // It stops as soon as it decayed: the step before the quiet window was louder.
+        EXPECT_GE(rendered.PeakBetween(endUs - kRenderDecayWindowUs - stepUs, endUs - kRenderDecayWindowUs), decayed)
+            << gain;
+        EXPECT_LE(endUs, lastMessageUs + kRenderMaxTailUs) << gain;
+    }
 }
 
 TEST_F(SongRenderTest, ASongThatEndsAtOnceRendersOnlyTheSilenceThatShowsIt) {
@@ -118,20 +121,35 @@ TEST_F(SongRenderTest, TheAutomaticGainPeaksAtItsLevelAndAGivenGainScales) {
     for (const Rendered* rendered : {&plain, &automatic, &doubled}) ASSERT_TRUE(rendered->result.ok);
     EXPECT_NEAR(automatic.result.peakDbfs, kRenderAutoPeakDbfs, 0.01);
     EXPECT_EQ(automatic.result.clippedSamples, 0u);
-    EXPECT_NEAR(doubled.result.peakDbfs - plain.result.peakDbfs, 6.02, 0.01);
-    EXPECT_EQ(*std::max_element(doubled.blockPeaks.begin(), doubled.blockPeaks.end()),
-              std::min(32767, 2 * *std::max_element(plain.blockPeaks.begin(), plain.blockPeaks.end())));
+    // 6.02 dB, within what rounding the peaks to 16 bits costs.
+    EXPECT_NEAR(doubled.result.peakDbfs - plain.result.peakDbfs, 20 * std::log10(2.0), 0.02);
+    // Each rounded to 16 bits from the same sound: one step apart at most.
+    EXPECT_NEAR(*std::max_element(doubled.framePeaks.begin(), doubled.framePeaks.end()),
+                std::min(32767, 2 * *std::max_element(plain.framePeaks.begin(), plain.framePeaks.end())), 1);
 }
 
-TEST_F(SongRenderTest, AGainLeavesTheTailAsLongAsTheSynthesizerRingsOut) {
-    // A gain raises the synthesizer's dithering noise too: measured after it, the sound would
-    // never fall below -90 dBFS and every tail would run its ten seconds.
-    const Rendered plain = Render(kLongRelease);
-    for (double gain : {0.0, 16.0}) {
-        const Rendered raised = Render(kLongRelease, false, gain);
-        ASSERT_TRUE(raised.result.ok) << gain;
-        EXPECT_EQ(raised.result.soundUs, plain.result.soundUs) << gain;
-    }
+TEST_F(SongRenderTest, ARaisedSongRingsOutLongerAndALoweredOneShorter) {
+    // The tail ends when the sound as written has decayed, not the synthesizer's own.
+    const Rendered plain = Render(kLongRelease), raised = Render(kLongRelease, false, 16.0),
+                   lowered = Render(kLongRelease, false, 1.0 / 16);
+    for (const Rendered* rendered : {&plain, &raised, &lowered}) ASSERT_TRUE(rendered->result.ok);
+    EXPECT_GT(raised.result.soundUs, plain.result.soundUs);
+    EXPECT_LT(lowered.result.soundUs, plain.result.soundUs);
+}
+
+TEST_F(SongRenderTest, AGainRaisesTheSoundAndNotNoise) {
+    // Half a second of rest before the note: raised 64 times, it must stay silent, as it would
+    // not if the gain worked on dithered 16-bit sound.
+    const Bytes restThenNote = Smf(1, 96, {Hex(R"(
+        00 C0 00         # piano
+        60 90 3C 40      # middle C after half a second
+        60 80 3C 40
+        00 FF 2F 00
+    )")});
+    const Rendered raised = Render(restThenNote, false, 64.0);
+    ASSERT_TRUE(raised.result.ok) << raised.result.error;
+    EXPECT_EQ(raised.PeakBetween(0, 490000), 0);
+    EXPECT_GT(raised.PeakBetween(500000, 1000000), 0);
 }
 
 TEST(SongFileTest, ReasonsForFilesThatCannotBeReadAndWarningsForDamagedOnes) {
