@@ -1,8 +1,10 @@
 // How late the player sends each message against its ideal time (ticks converted through the
 // song's tempo map), over a dense song played in real time to the capture device; and, in the
-// same run, how late a bare 1 ms absolute-deadline timer wakes, which is the floor for any
-// player built on such a timer. Each is measured idle and with another process keeping a core
-// busy; the CPU figure is this process's own, so it is the player's.
+// same run, two floors: how late a bare 1 ms absolute-deadline timer wakes, and how late the same
+// timer wakes when asked to wake at each of the song's message times and do nothing else (sampled
+// per message, as the player is, so a stall of the machine counts as often in both). Each is
+// measured idle and with another process keeping a core busy; the CPU figure is this process's
+// own, so it is the player's.
 //
 // Usage: player_lateness [seconds]   (default 120, the length of the song)
 // The busy process is this program started again with --spin; a fresh program, not a fork, so
@@ -91,16 +93,46 @@ MidiSong* DenseSong(double seconds) {
 
 struct PlayerResult {
     Summary late;
+    Summary alongside;   // the message-time timer that ran beside the player
     double driftMicros;  // median lateness of the last tenth minus that of the first tenth
     double cpuPercent;
     size_t messages;
 };
 
-PlayerResult PlaySong(double seconds) {
-    MidiSong* song = DenseSong(seconds);
-    MidiOut* out = midi_out_open_capture();
-    MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(out));
-    // Ideal send time of each message, per channel, in the order the track holds them.
+// A timer that wakes when each message of the song falls due, as the player's does, and does
+// nothing else: how late a wake at a message's time comes on this machine, sampled per message
+// as the player is.
+struct DueProbe {
+    std::vector<double> dueMicros;  // from the start, sorted
+    double startMicros = 0;
+    size_t next = 0;
+    std::vector<double> lateness;
+};
+
+bool WakeAtDue(void* user, uint64_t* wantedWakeNanos) {
+    auto* probe = static_cast<DueProbe*>(user);
+    uint64_t counter = clock_counter();
+    double nowMicros = static_cast<double>(counter) * 1e6 / static_cast<double>(clock_frequency());
+    if (probe->startMicros == 0) probe->startMicros = nowMicros;
+    while (probe->next < probe->dueMicros.size() && probe->startMicros + probe->dueMicros[probe->next] <= nowMicros)
+        probe->lateness.push_back(nowMicros - probe->startMicros - probe->dueMicros[probe->next++]);
+    if (probe->next == probe->dueMicros.size()) return false;
+    double aheadMicros = probe->startMicros + probe->dueMicros[probe->next] - nowMicros;
+    *wantedWakeNanos = clock_timer_nanos(counter) + static_cast<uint64_t>(std::ceil(aheadMicros * 1000));
+    return true;
+}
+
+// Starts a timer that wakes at the given times from its first tick, each moved by `offsetMicros`.
+PeriodicTimer* StartDueTimer(DueProbe& probe, const std::vector<double>& dueMicros, double offsetMicros) {
+    probe.dueMicros = dueMicros;
+    std::sort(probe.dueMicros.begin(), probe.dueMicros.end());
+    for (double& due : probe.dueMicros) due += offsetMicros;
+    probe.lateness.reserve(probe.dueMicros.size());
+    return timer_start(static_cast<uint64_t>(kPeriodMicros), WakeAtDue, &probe);
+}
+
+// Ideal send time of each message, per channel, in the order the track holds them.
+std::vector<std::vector<double>> IdealTimes(MidiSong* song) {
     std::vector<std::vector<double>> ideal(kTracks);
     for (int t = 0; t < kTracks; ++t) {
         uint64_t count = MidiTrackGet(song, t, MIDI_TRACK_EVENT_COUNT);
@@ -108,12 +140,28 @@ PlayerResult PlaySong(double seconds) {
             if (IsNoteStatus(static_cast<uint8_t>(MidiEventGet(song, t, i, MIDI_EVENT_STATUS))))
                 ideal[t].push_back(static_cast<double>(MidiEventGet(song, t, i, MIDI_EVENT_TIME)));
     }
+    return ideal;
+}
+
+PlayerResult PlaySong(double seconds) {
+    MidiSong* song = DenseSong(seconds);
+    MidiOut* out = midi_out_open_capture();
+    MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(out));
+    const std::vector<std::vector<double>> ideal = IdealTimes(song);
+    std::vector<double> dueMicros;
+    for (const std::vector<double>& channel : ideal) dueMicros.insert(dueMicros.end(), channel.begin(), channel.end());
     midi_out_clear_captured(out);
+    // The message-time timer runs beside the player, so that both meet the same stalls of the
+    // machine; half a millisecond after each message, so that the two rarely wake together.
+    DueProbe alongside;
     double cpuBefore = CpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
+    PeriodicTimer* probeTimer = StartDueTimer(alongside, dueMicros, kPeriodMicros / 2);
     MidiPlay(song);
     while (MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    timer_stop(probeTimer);
+    // The probe's wakes are few and short, but they are counted with the player's.
     double cpuSeconds = CpuSeconds() - cpuBefore;
 
     // Playback starts at the first step, which sends the events at tick 0: that is time 0.
@@ -144,16 +192,18 @@ PlayerResult PlaySong(double seconds) {
         first.push_back(byTime[i].second);
         last.push_back(byTime[byTime.size() - 1 - i].second);
     }
-    return {Summarize(lateness), Summarize(last).median - Summarize(first).median, 100.0 * cpuSeconds / wallSeconds, lateness.size()};
+    return {Summarize(lateness), Summarize(alongside.lateness), Summarize(last).median - Summarize(first).median,
+            100.0 * cpuSeconds / wallSeconds, lateness.size()};
 }
+
+double NowMicros() { return static_cast<double>(clock_counter()) * 1e6 / static_cast<double>(clock_frequency()); }
 
 struct TimerProbe {
     std::vector<double> wakesMicros;
 };
 
 bool RecordWake(void* user, uint64_t*) {
-    auto* probe = static_cast<TimerProbe*>(user);
-    probe->wakesMicros.push_back(static_cast<double>(clock_counter()) * 1e6 / clock_frequency());
+    static_cast<TimerProbe*>(user)->wakesMicros.push_back(NowMicros());
     return true;
 }
 
@@ -164,10 +214,15 @@ Summary BareTimer(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     double originMicros = static_cast<double>(timer_origin_nanos(timer)) / 1000;
     timer_stop(timer);
-    // Deadlines lie at the timer's origin plus whole periods; a wake is late by its distance
-    // past the last deadline (a wake more than a period late would count from the next one).
+    // Each wake is late by its distance from the deadline it waited for: the first period after
+    // the origin, then the first whole period after the previous wake (a stalled timer goes on at
+    // the next period still ahead), so a stall of several periods counts whole.
     std::vector<double> lateness;
-    for (double wakeMicros : probe.wakesMicros) lateness.push_back(std::fmod(wakeMicros - originMicros, kPeriodMicros));
+    double deadlineMicros = originMicros + kPeriodMicros;
+    for (double wakeMicros : probe.wakesMicros) {
+        lateness.push_back(wakeMicros - deadlineMicros);
+        deadlineMicros = originMicros + (std::floor((wakeMicros - originMicros) / kPeriodMicros) + 1) * kPeriodMicros;
+    }
     return Summarize(lateness);
 }
 
@@ -188,14 +243,17 @@ int main(int argc, char** argv) {
         pid_t load = -1;
         char* spinArgv[] = {argv[0], const_cast<char*>(kSpinOption), nullptr};
         if (busy && posix_spawn(&load, argv[0], nullptr, nullptr, spinArgv, environ) != 0) load = -1;
-        std::printf("%s (%.0f s song, %d tracks, %.0f s bare timer):\n", busy ? "other core busy" : "idle", seconds,
-                    kTracks, seconds / 4);
+        std::printf("%s (%.0f s song, %d tracks, %.0f s bare timer):\n", busy ? "other core busy" : "idle",
+                    seconds, kTracks, seconds / 4);
         Summary floor = BareTimer(seconds / 4);
         PlayerResult player = PlaySong(seconds);
         Print("bare 1 ms timer wake", floor);
         Print("player message lateness", player.late);
+        Print("message-time timer beside it", player.alongside);
         std::printf("  %-28s median %+7.0f us   p99 %+7.0f us\n", "player minus bare timer", player.late.median - floor.median,
                     player.late.p99 - floor.p99);
+        std::printf("  %-28s median %+7.0f us   p99 %+7.0f us\n", "player minus message timer",
+                    player.late.median - player.alongside.median, player.late.p99 - player.alongside.p99);
         std::printf("  %-28s %zu messages, drift %+.0f us (last tenth vs first), process CPU %.2f %% of one core\n",
                     "", player.messages, player.driftMicros, player.cpuPercent);
         if (load > 0) {
