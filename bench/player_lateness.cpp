@@ -4,7 +4,7 @@
 // timer wakes when asked to wake at each of the song's message times and do nothing else (sampled
 // per message, as the player is, so a stall of the machine counts as often in both). Each is
 // measured idle and with another process keeping a core busy; the CPU figure is this process's
-// own, so it is the player's.
+// own less the probe thread's, so it is the player's.
 //
 // Usage: player_lateness [seconds]   (default 120, the length of the song)
 // The busy process is this program started again with --spin; a fresh program, not a fork, so
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -107,10 +108,18 @@ struct DueProbe {
     double startMicros = 0;
     size_t next = 0;
     std::vector<double> lateness;
+    double cpuSeconds = 0;  // the probe thread's own, up to its last wake
 };
+
+double ThreadCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
 
 bool WakeAtDue(void* user, uint64_t* wantedWakeNanos) {
     auto* probe = static_cast<DueProbe*>(user);
+    probe->cpuSeconds = ThreadCpuSeconds();
     uint64_t counter = clock_counter();
     double nowMicros = static_cast<double>(counter) * 1e6 / static_cast<double>(clock_frequency());
     if (probe->startMicros == 0) probe->startMicros = nowMicros;
@@ -161,8 +170,8 @@ PlayerResult PlaySong(double seconds) {
     while (MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     timer_stop(probeTimer);
-    // The probe's wakes are few and short, but they are counted with the player's.
-    double cpuSeconds = CpuSeconds() - cpuBefore;
+    // The player's share: the process's time less the probe thread's.
+    double cpuSeconds = CpuSeconds() - cpuBefore - alongside.cpuSeconds;
 
     // Playback starts at the first step, which sends the events at tick 0: that is time 0.
     std::vector<CapturedMessage> captured = midi_out_captured(out);
@@ -254,7 +263,7 @@ int main(int argc, char** argv) {
                     player.late.p99 - floor.p99);
         std::printf("  %-28s median %+7.0f us   p99 %+7.0f us\n", "player minus message timer",
                     player.late.median - player.alongside.median, player.late.p99 - player.alongside.p99);
-        std::printf("  %-28s %zu messages, drift %+.0f us (last tenth vs first), process CPU %.2f %% of one core\n",
+        std::printf("  %-28s %zu messages, drift %+.0f us (last tenth vs first), player CPU %.2f %% of one core\n",
                     "", player.messages, player.driftMicros, player.cpuPercent);
         if (load > 0) {
             kill(load, SIGKILL);
