@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +24,14 @@ constexpr size_t kRiffHeaderBytes = 12;
 bool is_soundfont(const char* path) {
     struct stat info {};
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // POSIX reads, not a C++ stream: the streams would bring their locale machinery into the
+    // engine library, and every program that loads it would pay for that.
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
     char header[kRiffHeaderBytes] = {};
-    std::ifstream file(path, std::ios::binary);
-    return file.read(header, sizeof header) && std::memcmp(header, "RIFF", 4) == 0 &&
-           std::memcmp(header + 8, "sfbk", 4) == 0;
+    const bool whole = read(file, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    close(file);
+    return whole && std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "sfbk", 4) == 0;
 }
 
 // The file name without folder and extension, resolving the system's "default" link first.
