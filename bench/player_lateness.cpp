@@ -100,6 +100,8 @@ struct PlayerResult {
     size_t messages;
 };
 
+double CounterMicros(uint64_t counter) { return static_cast<double>(counter) * 1e6 / static_cast<double>(clock_frequency()); }
+
 // A timer that wakes when each message of the song falls due, as the player's does, and does
 // nothing else: how late a wake at a message's time comes on this machine, sampled per message
 // as the player is.
@@ -121,7 +123,7 @@ bool WakeAtDue(void* user, uint64_t* wantedWakeNanos) {
     auto* probe = static_cast<DueProbe*>(user);
     probe->cpuSeconds = ThreadCpuSeconds();
     uint64_t counter = clock_counter();
-    double nowMicros = static_cast<double>(counter) * 1e6 / static_cast<double>(clock_frequency());
+    double nowMicros = CounterMicros(counter);
     if (probe->startMicros == 0) probe->startMicros = nowMicros;
     while (probe->next < probe->dueMicros.size() && probe->startMicros + probe->dueMicros[probe->next] <= nowMicros)
         probe->lateness.push_back(nowMicros - probe->startMicros - probe->dueMicros[probe->next++]);
@@ -205,14 +207,12 @@ PlayerResult PlaySong(double seconds) {
             100.0 * cpuSeconds / wallSeconds, lateness.size()};
 }
 
-double NowMicros() { return static_cast<double>(clock_counter()) * 1e6 / static_cast<double>(clock_frequency()); }
-
 struct TimerProbe {
     std::vector<double> wakesMicros;
 };
 
 bool RecordWake(void* user, uint64_t*) {
-    static_cast<TimerProbe*>(user)->wakesMicros.push_back(NowMicros());
+    static_cast<TimerProbe*>(user)->wakesMicros.push_back(CounterMicros(clock_counter()));
     return true;
 }
 

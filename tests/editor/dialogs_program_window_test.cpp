@@ -54,16 +54,6 @@ ProgramView Seen(Fl_Window* window) {
 
 class ProgramWindowTest : public ViewTest {
 protected:
-    void Use(const std::vector<Ev>& events) {
-        UseSong(96, events);
-        ClearHistory();
-    }
-    std::vector<Ev> Body(uint32_t track = 0) const {
-        std::vector<Ev> body;
-        for (const Ev& e : Events(Song(), track))
-            if (e.status != MIDI_META_END_OF_TRACK) body.push_back(e);
-        return body;
-    }
     void Open(int64_t tick, std::function<void(Fl_Window*)> act) {
         WhenModalOpens(std::move(act));
         OpenProgramWindow(MainWindow(), 0, tick);

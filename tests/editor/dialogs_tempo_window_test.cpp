@@ -35,16 +35,6 @@ TempoView Seen(Fl_Window* window) {
 
 class TempoWindowTest : public ViewTest {
 protected:
-    void Use(const std::vector<Ev>& events) {
-        UseSong(96, events);
-        ClearHistory();
-    }
-    std::vector<Ev> Body() const {
-        std::vector<Ev> body;
-        for (const Ev& e : Events(Song(), 0))
-            if (e.status != MIDI_META_END_OF_TRACK) body.push_back(e);
-        return body;
-    }
     // Opens the window at `tick`, lets `act` work it, and checks that it ran and closed.
     void Open(int32_t tick, std::function<void(Fl_Window*)> act) {
         WhenModalOpens(std::move(act));
@@ -85,13 +75,7 @@ TEST_P(TempoWindowOpenTest, ShowsTheTempoAndOkStoresItUnchanged) {
         ButtonLabelled(window, UiString(kUiOk))->do_callback();
     });
     EXPECT_EQ(seen, c.seen);
-    EXPECT_EQ(Body(), c.afterOk);
-    // An OK that stores what was there is no change.
-    EXPECT_EQ(g_document.history.undo.size(), c.before == c.afterOk ? 0u : 1u);
-    if (c.before != c.afterOk) {
-        ASSERT_TRUE(Undo());
-        EXPECT_EQ(Body(), c.before);
-    }
+    ExpectStep(c.before, c.afterOk);  // an OK that stores what was there is no change
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, TempoWindowOpenTest, ::testing::ValuesIn(kOpenCases),

@@ -10,24 +10,6 @@ namespace {
 
 class ProgramChannelsTest : public ViewTest {
 protected:
-    void Use(const std::vector<Ev>& events) {
-        UseSong(96, events);
-        ClearHistory();
-    }
-    // The track's events without its end-of-track event.
-    std::vector<Ev> Body() const {
-        std::vector<Ev> body;
-        for (const Ev& e : Events(Song(), 0))
-            if (e.status != MIDI_META_END_OF_TRACK) body.push_back(e);
-        return body;
-    }
-    // Expects `after` now, one undo step, and `before` back after undoing it.
-    void ExpectOneStep(const std::vector<Ev>& before, const std::vector<Ev>& after) {
-        EXPECT_EQ(Body(), after);
-        EXPECT_EQ(g_document.history.undo.size(), 1u);
-        ASSERT_TRUE(Undo());
-        EXPECT_EQ(Body(), before);
-    }
     static int StripY() { return g_view.strip.top + 5; }
 };
 
@@ -63,13 +45,7 @@ TEST_P(ApplyChannelsTest, RechannelsAsOneStep) {
     const ChannelCase& c = GetParam();
     Use(c.before);
     ApplyProgramChannels(0);
-    EXPECT_EQ(Body(), c.after);
-    // A track it does not change records no step.
-    EXPECT_EQ(g_document.history.undo.size(), c.before == c.after ? 0u : 1u);
-    if (c.before != c.after) {
-        ASSERT_TRUE(Undo());
-        EXPECT_EQ(Body(), c.before);
-    }
+    ExpectStep(c.before, c.after);  // a track it does not change records no step
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ApplyChannelsTest, ::testing::ValuesIn(kChannelCases),
@@ -85,7 +61,7 @@ TEST_F(ProgramChannelsTest, PastedNotesTakeTheChannelOfTheProgramInForce) {
     PasteClipboard(0);
     Ev on = NoteOn(96, 60, 90, 4), off = NoteOff(106, 60, 4);
     on.mark = off.mark = 1;  // the pasted events stay selected
-    ExpectOneStep(before, {Msg1(0, 0xC4, 10), on, off});
+    ExpectStep(before, {Msg1(0, 0xC4, 10), on, off});
 }
 
 TEST_F(ProgramChannelsTest, RemovingAProgramTakesItsBankSelectsBackToThePreviousProgram) {
@@ -95,7 +71,7 @@ TEST_F(ProgramChannelsTest, RemovingAProgramTakesItsBankSelectsBackToThePrevious
     Use(before);
     EXPECT_TRUE(RemoveProgram(0, 960));
     // The notes and the bank select after it now play under the program at 480.
-    ExpectOneStep(before, {Msg(400, 0xB0, 0, 1), Msg1(480, 0xC0, 5), NoteOn(1000, 60, 90, 0), NoteOff(1100, 60, 0),
+    ExpectStep(before, {Msg(400, 0xB0, 0, 1), Msg1(480, 0xC0, 5), NoteOn(1000, 60, 90, 0), NoteOff(1100, 60, 0),
                            Msg(1200, 0xB0, 0, 7)});
 }
 
@@ -147,7 +123,7 @@ TEST_P(MoveProgramTest, MovesAsOneStep) {
         EXPECT_EQ(Body(), c.before);
         EXPECT_TRUE(g_document.history.undo.empty());
     } else {
-        ExpectOneStep(c.before, c.after);
+        ExpectStep(c.before, c.after);
     }
 }
 
@@ -163,7 +139,7 @@ TEST_F(ProgramChannelsTest, PlacingReplacesTheProgramAtTheTickAndRefusesWhatNoEv
     EXPECT_FALSE(PlaceProgram(0, -1, ProgramChoice{}));
     EXPECT_TRUE(g_document.history.undo.empty());
     EXPECT_TRUE(PlaceProgram(0, 0, ProgramChoice{6, 120, 0, 16}));
-    ExpectOneStep(before, {Msg(0, 0xB6, 0, 120), Msg(0, 0xB6, 32, 0), Msg1(0, 0xC6, 16), NoteOn(10, 60, 90, 6),
+    ExpectStep(before, {Msg(0, 0xB6, 0, 120), Msg(0, 0xB6, 32, 0), Msg1(0, 0xC6, 16), NoteOn(10, 60, 90, 6),
                            NoteOff(20, 60, 6)});
 }
 
@@ -212,7 +188,7 @@ TEST_P(DeleteAtAnchorTest, TheRightButtonRemovesTheCategorysEventAsOneStep) {
         if (std::find(c.removed.begin(), c.removed.end(), i) == c.removed.end()) after.push_back(kStripSong[i]);
     OnRightButtonDown(TickToX(96), StripY());
     OnRightButtonUp();
-    ExpectOneStep(kStripSong, after);
+    ExpectStep(kStripSong, after);
     // Where none stands, nothing happens.
     OnRightButtonDown(TickToX(50), StripY());
     OnRightButtonUp();
@@ -240,7 +216,7 @@ TEST_F(ProgramChannelsTest, DraggingAProgramOnTheStripMovesItAndADragFromNothing
     drag(0, 480);
     drag(300, 600);
     EXPECT_FALSE(ModalActed());
-    ExpectOneStep(before, {Msg(480, 0xB1, 0, 121), Msg(480, 0xB1, 32, 3), Msg1(480, 0xC1, 40)});
+    ExpectStep(before, {Msg(480, 0xB1, 0, 121), Msg(480, 0xB1, 32, 3), Msg1(480, 0xC1, 40)});
 }
 
 }  // namespace

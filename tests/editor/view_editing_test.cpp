@@ -30,10 +30,6 @@ protected:
         Fl::e_state = 0;
         ViewTest::TearDown();
     }
-    void Use(const std::vector<Ev>& events) {
-        UseSong(96, events);
-        ClearHistory();
-    }
     // The client point in the middle of key `key`'s row at `tick`.
     static int X(int tick) { return TickToX(tick); }
     static int Y(int key) { return KeyToY(key) + 5; }

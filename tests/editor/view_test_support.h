@@ -4,6 +4,7 @@
 
 #include "../engine/engine_support.h"
 #include "shell_support.h"
+#include "undo_history.h"
 #include "view.h"
 
 #include <FL/Fl.H>
@@ -50,6 +51,28 @@ protected:
         g_view.mouseTick = g_view.mouseKey = -1;
         LayoutView(kTestWidth, kTestHeight);
         UpdateViewScale();
+    }
+
+    // A one-track song of division 96 holding `events`, with nothing to undo.
+    void Use(const std::vector<Ev>& events) {
+        UseSong(96, events);
+        ClearHistory();
+    }
+    // The track's events without its end-of-track event.
+    std::vector<Ev> Body(uint32_t track = 0) const {
+        std::vector<Ev> body;
+        for (const Ev& e : Events(Song(), track))
+            if (e.status != MIDI_META_END_OF_TRACK) body.push_back(e);
+        return body;
+    }
+    // Expects `after` now, one undo step (none when it equals `before`), and `before` back after
+    // undoing it.
+    void ExpectStep(const std::vector<Ev>& before, const std::vector<Ev>& after) {
+        EXPECT_EQ(Body(), after);
+        EXPECT_EQ(g_document.history.undo.size(), before == after ? 0u : 1u);
+        if (before == after) return;
+        ASSERT_TRUE(Undo());
+        EXPECT_EQ(Body(), before);
     }
 
     static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }

@@ -126,12 +126,7 @@ TEST(Writer, ReplacesAtomicallyKeepingModeAndLeavesNoTemporaryFiles) {
     struct stat info;
     stat(path.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    size_t files = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(Writer, SavingThroughALinkReplacesTheFileItNames) {

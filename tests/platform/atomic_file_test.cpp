@@ -10,15 +10,6 @@
 
 namespace {
 
-size_t files_in(const std::string& folder) {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
 // Writes `bytes` to `path` from begin to commit; the errno of the first step that fails, or 0.
 int write_whole(const std::string& path, bool replace, const Bytes& bytes) {
     errno = 0;
@@ -51,7 +42,7 @@ TEST(AtomicFileTest, FailuresTellTheirReasonAndLeaveNothingBehind) {
         EXPECT_EQ(write_whole(c.path, c.replace, Hex("02 03")), c.reason) << c.path;
     }
     EXPECT_EQ(ReadFile(dir.File("taken.mid")), Hex("01"));
-    EXPECT_EQ(files_in(dir.path()), 2u);
+    EXPECT_EQ(dir.EntryCount(), 2u);
 }
 
 TEST(AtomicFileTest, TheTargetChangesOnlyAtCommit) {
@@ -66,7 +57,7 @@ TEST(AtomicFileTest, TheTargetChangesOnlyAtCommit) {
     atomic_file_abandon(&abandoned);
     EXPECT_EQ(errno, EDQUOT);
     EXPECT_EQ(ReadFile(path), Hex("01"));
-    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 
     AtomicFile committed;
     ASSERT_TRUE(atomic_file_begin(path.c_str(), true, &committed));
@@ -74,7 +65,7 @@ TEST(AtomicFileTest, TheTargetChangesOnlyAtCommit) {
     EXPECT_EQ(ReadFile(path), Hex("01"));
     ASSERT_TRUE(atomic_file_commit(&committed));
     EXPECT_EQ(ReadFile(path), Hex(R"("new")"));
-    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(AtomicFileTest, ReplacingKeepsPermissionsAndLinks) {
@@ -94,7 +85,7 @@ TEST(AtomicFileTest, CreatingWithoutReplaceTakesAFreeName) {
     ScratchDir dir;
     EXPECT_EQ(write_whole(dir.File("new.mid"), false, Hex("04 05")), 0);
     EXPECT_EQ(ReadFile(dir.File("new.mid")), Hex("04 05"));
-    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -6,15 +5,6 @@
 #include "wav_writer.h"
 
 namespace {
-
-size_t files_in(const std::string& folder) {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
 
 TEST(WavWriterTest, WritesAPcmHeaderAndLittleEndianSamples) {
     ScratchDir dir;
@@ -38,7 +28,7 @@ TEST(WavWriterTest, WritesAPcmHeaderAndLittleEndianSamples) {
         01 00 FF FF  34 12 00 80
         FF 7F 00 00
     )"));
-    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(WavWriterTest, AnEmptyRecordingIsAValidFile) {
@@ -65,7 +55,7 @@ TEST(WavWriterTest, TheOldFileStaysUntilTheNewOneIsComplete) {
     EXPECT_EQ(ReadFile(path), Hex(R"("old")"));
     wav_discard(abandoned);
     EXPECT_EQ(ReadFile(path), Hex(R"("old")"));
-    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 
     WavWriter* finished = wav_open(path.c_str(), 44100);
     ASSERT_NE(finished, nullptr);
@@ -84,7 +74,7 @@ TEST(WavWriterTest, AFailedWriteFailsTheCloseAndKeepsTheOldFile) {
     EXPECT_FALSE(wav_write(writer, nullptr, 4));
     EXPECT_FALSE(wav_close(writer));
     EXPECT_EQ(ReadFile(path), Hex(R"("old")"));
-    EXPECT_EQ(files_in(dir.path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(WavWriterTest, RefusesWhatItCannotWrite) {
@@ -94,7 +84,7 @@ TEST(WavWriterTest, RefusesWhatItCannotWrite) {
     EXPECT_EQ(wav_open(nullptr, 44100), nullptr);
     EXPECT_FALSE(wav_close(nullptr));
     wav_discard(nullptr);
-    EXPECT_EQ(files_in(dir.path()), 0u);
+    EXPECT_EQ(dir.EntryCount(), 0u);
 }
 
 }  // namespace

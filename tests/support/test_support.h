@@ -20,6 +20,8 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // How many files and folders it holds: a failed write must leave nothing behind.
+    size_t EntryCount() const;
 
 private:
     std::string path_;
