@@ -28,3 +28,8 @@ target_link_libraries(filter_speed PRIVATE tonewerk_editor)
 add_executable(decoder_speed ${CMAKE_CURRENT_LIST_DIR}/decoder_speed.cpp)
 target_link_libraries(decoder_speed PRIVATE tonewerk_editor)
 target_compile_definitions(decoder_speed PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+
+# The meter map of 3,000 time signatures, and quantize of 100,000 selected notes with its undo
+# (bench/musical_time.cpp); no display.
+add_executable(musical_time ${CMAKE_CURRENT_LIST_DIR}/musical_time.cpp)
+target_link_libraries(musical_time PRIVATE tonewerk_editor)

@@ -8,6 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" piano_roll_editing [ROUNDS]
 #include "document.h"
 #include "editor_bench_support.h"
+#include "engine_copies.h"
 #include "main_window.h"
 #include "note_operations.h"
 #include "undo_history.h"
@@ -51,14 +52,11 @@ void Report(const char* what, const Figures& figures) {
 // Marks the note-on and the note-off of each of the first `notes` notes.
 void MarkFirstNotes(int notes) {
     MidiSong* song = g_document.song;
-    const uint64_t count = MidiTrackGet(song, 0, MIDI_TRACK_EVENT_COUNT);
-    MidiFilterRecord* spans = nullptr;
-    const uint32_t spanCount = MidiFilterTrackEvents(song, 0, 0, count - 1, MIDI_UNIT_INDEX, MIDI_FILTER_NOTE_SPAN, &spans);
-    for (uint32_t s = 0; s < spanCount && static_cast<int>(s) < notes; ++s) {
-        MidiEventSet(song, 0, static_cast<uint32_t>(spans[s].first), MIDI_EVENT_MARK, 1);
-        MidiEventSet(song, 0, static_cast<uint32_t>(spans[s].last), MIDI_EVENT_MARK, 1);
+    const FilterCopy spans(song, 0, 0, TrackEventCount(song, 0) - 1, MIDI_UNIT_INDEX, MIDI_FILTER_NOTE_SPAN);
+    for (uint32_t s = 0; s < spans.count && static_cast<int>(s) < notes; ++s) {
+        MidiEventSet(song, 0, static_cast<uint32_t>(spans.records[s].first), MIDI_EVENT_MARK, 1);
+        MidiEventSet(song, 0, static_cast<uint32_t>(spans.records[s].last), MIDI_EVENT_MARK, 1);
     }
-    if (spans) MidiFreeBuffer(spans);
 }
 
 void ClearMarks() {

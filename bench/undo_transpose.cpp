@@ -4,6 +4,7 @@
 //   undo_transpose [ROUNDS] [NOTES]
 #include "document.h"
 #include "edit_bracket.h"
+#include "engine_copies.h"
 #include "midi_message.h"
 #include "undo_history.h"
 
@@ -52,18 +53,15 @@ MidiSong* MakeSong(uint32_t notes) {
 
 // What a transpose of the whole track does: copy the events, change the keys, put them back.
 void TransposeAll() {
-    const uint64_t count = MidiTrackGet(g_document.song, 0, MIDI_TRACK_EVENT_COUNT);
-    MidiEvent* events = nullptr;
-    const uint32_t n = MidiGetTrackEvents(g_document.song, 0, 0, count - 1, MIDI_UNIT_INDEX, &events);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t kind = StatusKind(events[i].status);
-        if (IsChannelStatus(events[i].status) && (kind == kNoteOnStatus || kind == kNoteOffStatus))
-            ++events[i].data.bytes[0];
+    EventCopy copy(g_document.song, 0);
+    for (uint32_t i = 0; i < copy.count; ++i) {
+        MidiEvent& event = copy.events[i];
+        const uint8_t kind = StatusKind(event.status);
+        if (IsChannelStatus(event.status) && (kind == kNoteOnStatus || kind == kNoteOffStatus)) ++event.data.bytes[0];
     }
     BeginEdit();
-    EditReplaceEvents(0, n, events);
+    EditReplaceEvents(0, copy.count, copy.events);
     EndEdit();
-    MidiCleanEvents(n, events);
 }
 
 struct Figures {

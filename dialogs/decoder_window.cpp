@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -108,7 +107,7 @@ void Find(Decoder& decoder, bool ask) {
     int found = 0;
     // From the cursor on, then from the top.
     if (!buffer.search_forward(from, needle, &found, 0) && !(from > 0 && buffer.search_forward(0, needle, &found, 0))) {
-        modal_message(UiString(kUiTextNotFound), UiString(kUiFindCaption), ModalButtons::Ok, ModalIcon::Information);
+        ModalMessage(UiString(kUiTextNotFound), UiString(kUiFindCaption), ModalButtons::Ok, ModalIcon::Information);
         return;
     }
     const int end = found + static_cast<int>(decoder.lastFind.size());
@@ -142,15 +141,13 @@ bool WriteListing(const Fl_Text_Buffer& buffer, const std::string& path) {
 void Save(Decoder& decoder) {
     FinishListing(decoder);
     std::string path;
-    if (!modal_save_file(UiString(kUiSaveListingCaption), decoder.savePath, UiStringParts(kUiTextFileFilter),
-                         UiString(kUiTextExtension), &path))
+    if (!ModalSaveFile(UiString(kUiSaveListingCaption), decoder.savePath, UiStringParts(kUiTextFileFilter),
+                       UiString(kUiTextExtension), &path))
         return;
     errno = 0;
     if (WriteListing(*decoder.buffer, path)) return;
-    const int reason = errno;
-    std::string text = UiString(kUiListingSaveFailed) + "\n\n" + path;
-    if (reason) text += std::string("\n") + std::strerror(reason);
-    modal_message(text, UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+    ModalMessage(FileFailureText(kUiListingSaveFailed, path, errno), UiString(kUiError), ModalButtons::Ok,
+                 ModalIcon::Error);
 }
 
 void OnFind(Fl_Widget*, void* data) { Find(*static_cast<Decoder*>(data), true); }
@@ -225,11 +222,11 @@ int RunWindow(MidiSong* song, const std::string& savePath) {
 int ShowDecoder(MidiSong* song, const std::string& songPath, const std::string& folder) {
     if (song != nullptr) return RunWindow(song, ListingPath(songPath, folder));
     std::string path;
-    if (!modal_open_file(UiString(kUiOpenCaption), folder, UiStringParts(kUiFileFilter), &path))
+    if (!ModalOpenFile(UiString(kUiOpenCaption), folder, UiStringParts(kUiFileFilter), &path))
         return kDecoderNotShown;
     MidiSong* opened = nullptr;
     if (!MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &opened)) {
-        modal_message(UiString(kUiOpenFailed), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        ModalMessage(UiString(kUiOpenFailed), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
         return kDecoderNotShown;
     }
     const int result = RunWindow(opened, ListingPath(path, folder));

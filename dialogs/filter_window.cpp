@@ -1,6 +1,8 @@
 #include "filter_window.h"
 
 #include "document.h"
+#include "event_kinds.h"
+#include "file_facts.h"
 #include "filtered_copy.h"
 #include "meta_texts.h"
 #include "modal_questions.h"
@@ -17,11 +19,8 @@
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Return_Button.H>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -29,8 +28,7 @@ constexpr uint64_t kKindFlags[kFilterKindCount] = {
     MIDI_FLAG_COPYRIGHT, MIDI_FLAG_TRACK_NAME, MIDI_FLAG_SEQUENCE_NUMBER, MIDI_FLAG_INSTRUMENT_NAME,
     MIDI_FILTER_NOTE_SPAN, MIDI_FLAG_PROGRAM_CHANGE, MIDI_FLAG_TEMPO, MIDI_FLAG_TEXT, MIDI_FLAG_LYRIC,
     MIDI_FLAG_MARKER, MIDI_FLAG_CUE_POINT, MIDI_FLAG_PITCH_BEND, MIDI_FLAG_CONTROL_CHANGE,
-    // The kinds without an editor of their own.
-    0x0FA4F900,
+    kOtherEventFlags,
 };
 constexpr int kOtherEventsKind = kFilterKindCount - 1;
 
@@ -52,11 +50,6 @@ constexpr Place kLeaveOut{264, 36, 120, 16};
 constexpr Place kKindsGroup{4, 120, 192, 200}, kTracksGroup{204, 120, 192, 200}, kList{8, 16, 176, 176};
 constexpr Place kKeepResolution{4, 328, 240, 16}, kOk{256, 324, 68, 24}, kCancel{328, 324, 68, 24};
 
-bool PathExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
-
 std::string TwoDigits(uint64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 std::string ThreeDigits(uint64_t value) {
@@ -75,12 +68,6 @@ uint64_t FieldValue(const std::string& text) {
 uint64_t TimeUs(const std::string& minutes, const std::string& seconds, const std::string& millis) {
     return FieldValue(minutes) * kMicrosPerMinute + FieldValue(seconds) * kMicrosPerSecond +
            FieldValue(millis) * kMicrosPerMilli;
-}
-
-void ReportWriteFailure(const std::string& path, int reason) {
-    std::string text = UiString(kUiSaveFailed) + "\n\n" + path;
-    if (reason) text += std::string("\n") + std::strerror(reason);
-    modal_message(text, UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
 }
 
 // The window's controls.
@@ -121,8 +108,8 @@ void OnCancel(Fl_Widget*, void* data) { static_cast<FilterWindow*>(data)->window
 void OnBrowse(Fl_Widget*, void* data) {
     auto* w = static_cast<FilterWindow*>(data);
     std::string path;
-    if (modal_save_file(UiString(kUiOutputFileGroup), w->output->value(), UiStringParts(kUiFileFilter),
-                        UiString(kUiDefaultExtension), &path))
+    if (ModalSaveFile(UiString(kUiOutputFileGroup), w->output->value(), UiStringParts(kUiFileFilter),
+                      UiString(kUiDefaultExtension), &path))
         w->output->value(path.c_str());
 }
 
@@ -231,12 +218,12 @@ int RunFilter(MidiSong* song, const FilterForm& form) {
         endTicks = endTick;
     if (startTicks == MIDI_FAILURE || endTicks == MIDI_FAILURE || endTick == MIDI_FAILURE || startTicks >= endTicks ||
         endTicks - startTicks > endTick) {
-        modal_message(UiString(kUiBadTimeRange), UiString(kUiFilterCaption), ModalButtons::Ok, ModalIcon::Warning);
+        ModalMessage(UiString(kUiBadTimeRange), UiString(kUiFilterCaption), ModalButtons::Ok, ModalIcon::Warning);
         return 0;
     }
-    if (PathExists(form.outputPath) &&
-        modal_message(UiString(kUiReplaceQuestion), UiString(kUiFilterCaption), ModalButtons::YesNo,
-                      ModalIcon::Warning) != kAnswerYes)
+    if (file_exists(form.outputPath) &&
+        ModalMessage(UiString(kUiReplaceQuestion), UiString(kUiFilterCaption), ModalButtons::YesNo,
+                     ModalIcon::Warning) != kAnswerYes)
         return 0;
 
     FilterRequest request;
@@ -249,7 +236,8 @@ int RunFilter(MidiSong* song, const FilterForm& form) {
     for (size_t track = 0; track < form.tracks.size(); ++track)
         if (form.tracks[track]) request.tracks.push_back(static_cast<uint32_t>(track));
     if (!WriteFilteredSong(song, request, form.outputPath)) {
-        ReportWriteFailure(form.outputPath, errno);
+        ModalMessage(FileFailureText(kUiSaveFailed, form.outputPath, errno), UiString(kUiError),
+                     ModalButtons::Ok, ModalIcon::Error);
         return 0;
     }
     return 1;

@@ -62,7 +62,7 @@ bool RunChooser(int type, const std::string& title, const std::string& start,
     Fl_Native_File_Chooser chooser;
     chooser.type(type);
     chooser.title(title.c_str());
-    std::string filterText = modal_filter_text(filters);
+    std::string filterText = ModalFilterText(filters);
     chooser.filter(filterText.c_str());
     if (type == Fl_Native_File_Chooser::BROWSE_SAVE_FILE)
         chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
@@ -190,15 +190,15 @@ int RunMessageBox(const std::string& text, const std::string& caption, ModalButt
 
 }  // namespace
 
-int modal_message(const std::string& text, const std::string& caption, ModalButtons buttons,
-                  ModalIcon icon) {
+int ModalMessage(const std::string& text, const std::string& caption, ModalButtons buttons,
+                 ModalIcon icon) {
     if (TheScript().active) {
         return NextAnswer(ModalRecord{ModalRecord::Message, text, caption, icon}).button;
     }
     return RunMessageBox(text, caption, buttons, icon);
 }
 
-std::string modal_filter_text(const std::vector<std::string>& filters) {
+std::string ModalFilterText(const std::vector<std::string>& filters) {
     std::string text;
     for (size_t i = 0; i + 1 < filters.size(); i += 2) {
         if (!text.empty()) text += "\n";
@@ -207,8 +207,8 @@ std::string modal_filter_text(const std::vector<std::string>& filters) {
     return text;
 }
 
-bool modal_open_file(const std::string& title, const std::string& start,
-                     const std::vector<std::string>& filters, std::string* chosen) {
+bool ModalOpenFile(const std::string& title, const std::string& start,
+                   const std::vector<std::string>& filters, std::string* chosen) {
     if (TheScript().active) {
         ModalScriptAnswer answer = NextAnswer(ModalRecord{ModalRecord::OpenFile, start, title});
         if (answer.file.empty()) return false;
@@ -218,9 +218,9 @@ bool modal_open_file(const std::string& title, const std::string& start,
     return RunChooser(Fl_Native_File_Chooser::BROWSE_FILE, title, start, filters, chosen);
 }
 
-bool modal_save_file(const std::string& title, const std::string& start,
-                     const std::vector<std::string>& filters, const std::string& defaultExtension,
-                     std::string* chosen) {
+bool ModalSaveFile(const std::string& title, const std::string& start,
+                   const std::vector<std::string>& filters, const std::string& defaultExtension,
+                   std::string* chosen) {
     std::string file;
     if (TheScript().active) {
         file = NextAnswer(ModalRecord{ModalRecord::SaveFile, start, title}).file;
@@ -236,7 +236,7 @@ bool modal_save_file(const std::string& title, const std::string& start,
     return true;
 }
 
-bool modal_open_document(const std::string& path) {
+bool ModalOpenDocument(const std::string& path) {
     if (TheScript().active) {
         TheScript().log.push_back(ModalRecord{ModalRecord::Document, path, ""});
         return TheScript().documentsOpen;
@@ -246,16 +246,16 @@ bool modal_open_document(const std::string& path) {
     return fl_open_uri(uri.c_str(), nullptr, 0) != 0;
 }
 
-void modal_script(const std::vector<ModalScriptAnswer>& answers) {
+void ModalScript(const std::vector<ModalScriptAnswer>& answers) {
     Script& script = TheScript();
     script.active = true;
     script.answers.assign(answers.begin(), answers.end());
     script.log.clear();
 }
 
-void modal_script_documents_open(bool open) { TheScript().documentsOpen = open; }
+void ModalScriptDocumentsOpen(bool open) { TheScript().documentsOpen = open; }
 
-void modal_script_end() { TheScript() = Script{}; }
+void ModalScriptEnd() { TheScript() = Script{}; }
 
-const std::vector<ModalRecord>& modal_script_log() { return TheScript().log; }
+const std::vector<ModalRecord>& ModalScriptLog() { return TheScript().log; }
 

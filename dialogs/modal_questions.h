@@ -13,23 +13,23 @@ enum ModalAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnsw
 
 // The default button is the last one for YesNo (No) and YesNoCancel (Cancel). Closing the box
 // answers Cancel, or No for a box without Cancel, or OK for a box with OK alone.
-int modal_message(const std::string& text, const std::string& caption, ModalButtons buttons,
-                  ModalIcon icon);
+int ModalMessage(const std::string& text, const std::string& caption, ModalButtons buttons,
+                 ModalIcon icon);
 
 // File dialogs. `filters` holds description/pattern pairs ("MIDI files", "*.mid;*.midi").
 // `start` is the file or folder to start in. Saving asks before overwriting a file and adds
 // `defaultExtension` to a name without one. False when the user cancels.
-bool modal_open_file(const std::string& title, const std::string& start,
-                     const std::vector<std::string>& filters, std::string* chosen);
-bool modal_save_file(const std::string& title, const std::string& start,
-                     const std::vector<std::string>& filters, const std::string& defaultExtension,
-                     std::string* chosen);
+bool ModalOpenFile(const std::string& title, const std::string& start,
+                   const std::vector<std::string>& filters, std::string* chosen);
+bool ModalSaveFile(const std::string& title, const std::string& start,
+                   const std::vector<std::string>& filters, const std::string& defaultExtension,
+                   std::string* chosen);
 // The pairs in the dialog's own filter notation: "MIDI files\t*.{mid,midi}\nAll files\t*".
-std::string modal_filter_text(const std::vector<std::string>& filters);
+std::string ModalFilterText(const std::vector<std::string>& filters);
 
 // Opens a local file with the user's default program, without a shell. False when no program
 // could be started for it.
-bool modal_open_document(const std::string& path);
+bool ModalOpenDocument(const std::string& path);
 
 // Scripting for tests. A message box takes the next queued button answer, a file dialog the
 // next queued file (an empty file cancels), and an unscripted question gets Cancel.
@@ -43,9 +43,9 @@ struct ModalRecord {
     std::string caption;  // message caption or dialog title
     ModalIcon icon = ModalIcon::Information;
 };
-void modal_script(const std::vector<ModalScriptAnswer>& answers);
+void ModalScript(const std::vector<ModalScriptAnswer>& answers);
 // While scripted, whether documents open (they do unless this says otherwise).
-void modal_script_documents_open(bool open);
-void modal_script_end();
-// Every question asked since modal_script, in order.
-const std::vector<ModalRecord>& modal_script_log();
+void ModalScriptDocumentsOpen(bool open);
+void ModalScriptEnd();
+// Every question asked since ModalScript, in order.
+const std::vector<ModalRecord>& ModalScriptLog();

@@ -1,11 +1,10 @@
 #include "text_resources.h"
 
-#include <unistd.h>
+#include "file_facts.h"
 
-#include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,23 +19,15 @@ TextTables& Tables() {
     return tables;
 }
 
-bool IsFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::string ExecutableFolder() {
-    std::string buffer(PATH_MAX, '\0');
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0) return ".";
-    buffer.resize(static_cast<size_t>(length));
-    size_t slash = buffer.rfind('/');
-    return slash == std::string::npos ? "." : buffer.substr(0, slash);
+    const std::string program = executable_path();
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
 std::string FindDataFolder() {
     std::string folder = ExecutableFolder();
-    if (IsFile(folder + "/strings.txt")) return folder;
+    if (file_is_regular(folder + "/strings.txt")) return folder;
     // An installed program lives in PREFIX/bin and its data in PREFIX/share/tonewerk.
     size_t slash = folder.rfind('/');
     std::string prefix = slash == std::string::npos ? ".." : folder.substr(0, slash);
@@ -131,4 +122,11 @@ std::vector<std::string> UiStringParts(int n) {
         start = zero + 1;
     }
     return parts;
+}
+
+std::string FileFailureText(int headline, const std::string& path, int reason) {
+    std::string text = UiString(headline);
+    text += (text.empty() ? "" : "\n\n") + path;
+    if (reason != 0) text += std::string("\n") + std::strerror(reason);
+    return text;
 }

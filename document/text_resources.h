@@ -38,3 +38,8 @@ const std::string& InstrumentName(int n);
 const std::string& ButtonIconFile(int n);
 // The zero-separated parts of UI string n (the file-dialog filter's description/pattern pairs).
 std::vector<std::string> UiStringParts(int n);
+
+// What the user reads when a file could not be opened or written: UI string `headline`, a blank
+// line and `path` (just the path where the strings file lacks that line), then the system's
+// reason for error number `reason` on a line of its own (none for 0).
+std::string FileFailureText(int headline, const std::string& path, int reason);

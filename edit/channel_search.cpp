@@ -1,7 +1,18 @@
 #include "channel_search.h"
 
 #include "document.h"
+#include "engine_copies.h"
 #include "midi_message.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsProgramChange(const MidiEvent& event) {
+    return IsChannelStatus(event.status) && StatusKind(event.status) == kProgramChangeStatus;
+}
+
+}  // namespace
 
 void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state) {
     if (!IsChannelStatus(event.status)) return;
@@ -17,37 +28,29 @@ void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state) {
 
 TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick) {
     TrackChannelState result;
-    MidiSong* song = g_document.song;
-    const uint64_t count = song ? MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT) : 0;
-    if (count == 0 || count == MIDI_FAILURE) return result;
-    MidiEvent* events = nullptr;
-    const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events);
+    const EventCopy copy(g_document.song, track);
     // Tick -1 reads as the largest unsigned tick: every event counts.
     const uint64_t limit = static_cast<uint64_t>(tick);
     bool programSeen = false;
-    for (uint32_t i = 0; i < n && events[i].tick <= limit; ++i) {
+    for (uint32_t i = 0; i < copy.count && copy.events[i].tick <= limit; ++i) {
+        const MidiEvent& event = copy.events[i];
         TrackChannelState step = result;
         step.channel = -1;
-        ClassifyChannelEvent(events[i], step);
+        ClassifyChannelEvent(event, step);
         result.bankMsb = step.bankMsb, result.bankLsb = step.bankLsb, result.program = step.program;
-        const bool programChange = IsChannelStatus(events[i].status) && StatusKind(events[i].status) == kProgramChangeStatus;
+        const bool programChange = IsProgramChange(event);
         if (programChange) programSeen = true;
         if (programChange || !programSeen) result.channel = step.channel;
     }
-    if (n) MidiCleanEvents(n, events);
     return result;
 }
 
 int LastChannelUpTo(uint16_t track, int64_t tick) {
-    MidiSong* song = g_document.song;
-    const uint64_t count = song ? MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT) : 0;
-    if (count == 0 || count == MIDI_FAILURE || tick < 0) return -1;
-    MidiEvent* events = nullptr;
-    const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events);
+    if (tick < 0) return -1;
+    const EventCopy copy(g_document.song, track);
     int channel = -1;
-    for (uint32_t i = 0; i < n && events[i].tick <= static_cast<uint64_t>(tick); ++i)
-        if (IsChannelStatus(events[i].status)) channel = StatusChannel(events[i].status);
-    if (n) MidiCleanEvents(n, events);
+    for (uint32_t i = 0; i < copy.count && copy.events[i].tick <= static_cast<uint64_t>(tick); ++i)
+        if (IsChannelStatus(copy.events[i].status)) channel = StatusChannel(copy.events[i].status);
     return channel;
 }
 
@@ -58,15 +61,13 @@ bool FindChannelProgram(int channel, int64_t tick, TrackChannelState* found) {
     bool any = false;
     const uint64_t limit = static_cast<uint64_t>(tick);  // -1 reads as every tick
     for (uint32_t track = 0; song && track < MidiGet(song, MIDI_SONG_TRACK_COUNT); ++track) {
-        const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
-        if (count == 0 || count == MIDI_FAILURE) continue;
-        MidiEvent* events = nullptr;
-        const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events);
-        for (uint32_t i = 0; i < n && events[i].tick <= limit; ++i) {
-            const uint8_t kind = StatusKind(events[i].status);
-            if (!IsChannelStatus(events[i].status) || (kind != kControlChangeStatus && kind != kProgramChangeStatus))
+        const EventCopy copy(song, track);
+        for (uint32_t i = 0; i < copy.count && copy.events[i].tick <= limit; ++i) {
+            const MidiEvent& event = copy.events[i];
+            const uint8_t kind = StatusKind(event.status);
+            if (!IsChannelStatus(event.status) || (kind != kControlChangeStatus && kind != kProgramChangeStatus))
                 continue;
-            ClassifyChannelEvent(events[i], running);
+            ClassifyChannelEvent(event, running);
             if (running.channel != channel) continue;
             if (kind == kProgramChangeStatus) found->program = running.program;
             found->channel = channel;
@@ -74,7 +75,42 @@ bool FindChannelProgram(int channel, int64_t tick, TrackChannelState* found) {
             found->bankLsb = running.bankLsb;
             any = true;
         }
-        if (n) MidiCleanEvents(n, events);
     }
     return any;
+}
+
+ProgramChanges ProgramChangesIn(const MidiEvent* events, uint32_t count) {
+    ProgramChanges programs;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!IsProgramChange(events[i])) continue;
+        programs.ticks.push_back(events[i].tick);
+        programs.channels.push_back(StatusChannel(events[i].status));
+    }
+    return programs;
+}
+
+ProgramChanges FindProgramChanges(uint16_t track) {
+    MidiSong* song = g_document.song;
+    ProgramChanges programs;
+    const uint32_t count = TrackEventCount(song, track);
+    if (count == 0) return programs;
+    const FilterCopy found(song, track, 0, count - 1, MIDI_UNIT_INDEX, MIDI_FLAG_PROGRAM_CHANGE);
+    for (uint32_t p = 0; p < found.count; ++p) {
+        const uint32_t index = static_cast<uint32_t>(found.records[p].first);
+        programs.ticks.push_back(static_cast<uint32_t>(MidiEventGet(song, track, index, MIDI_EVENT_TICK)));
+        programs.channels.push_back(StatusChannel(static_cast<uint8_t>(MidiEventGet(song, track, index, MIDI_EVENT_STATUS))));
+    }
+    return programs;
+}
+
+int ProgramChannelAt(const ProgramChanges& programs, uint32_t tick) {
+    const auto after = std::upper_bound(programs.ticks.begin(), programs.ticks.end(), tick);
+    return after == programs.ticks.begin() ? -1 : programs.channels[static_cast<size_t>(after - programs.ticks.begin() - 1)];
+}
+
+bool SetEventChannel(MidiEvent& event, int channel) {
+    const uint8_t status = ChannelStatus(StatusKind(event.status), channel);
+    if (status == event.status) return false;
+    event.status = status;
+    return true;
 }

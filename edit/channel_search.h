@@ -4,6 +4,7 @@
 #include "tonewerk_engine.h"
 
 #include <cstdint>
+#include <vector>
 
 // The channel state of a track up to a tick (-1: the whole track): the channel of the last
 // program change, else of the last event; bank and program follow every bank select and
@@ -22,3 +23,19 @@ int LastChannelUpTo(uint16_t track, int64_t tick);
 // `tick` (-1: anywhere). `found` then holds, as at the last of them, the program of the last
 // program change seen and the bank selects last seen on any channel, in track and event order.
 bool FindChannelProgram(int channel, int64_t tick, TrackChannelState* found);
+
+// A track's program changes in event order. A channel message plays on the channel of the last
+// program change at or before its tick; before the first one nothing says which channel the
+// track plays on, and a message keeps its own.
+struct ProgramChanges {
+    std::vector<uint32_t> ticks;
+    std::vector<int> channels;
+};
+// The program changes among `count` events of a track (a copy of it).
+ProgramChanges ProgramChangesIn(const MidiEvent* events, uint32_t count);
+// The program changes of the track as the song holds them, without copying its events.
+ProgramChanges FindProgramChanges(uint16_t track);
+// The channel of the program in force at `tick`; -1 before the first program change.
+int ProgramChannelAt(const ProgramChanges& programs, uint32_t tick);
+// Puts a channel message on `channel` (0-15); true when that changed it.
+bool SetEventChannel(MidiEvent& event, int channel);

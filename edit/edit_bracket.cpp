@@ -50,6 +50,22 @@ bool Touch(uint32_t track) {
     return true;
 }
 
+uint64_t EndOf(uint32_t track) { return MidiTrackGet(g_edit.song, track, MIDI_TRACK_END_EVENT_TICK); }
+
+// Where the given events end the track: at their last end-of-track event, else at `end`.
+uint64_t GivenEnd(uint32_t count, const MidiEvent* events, uint64_t end) {
+    for (uint32_t i = count; i-- > 0;)
+        if (events[i].status == MIDI_META_END_OF_TRACK) return events[i].tick;
+    return end;
+}
+
+// The engine leaves a track's end at its last event after every insertion or removal; an edit
+// puts it back at `end` unless an event now lies past it. A track without an end keeps none.
+void KeepEnd(uint32_t track, uint64_t end) {
+    if (end >= MIDI_TRACK_NO_END || EndOf(track) >= end) return;
+    g_edit.failed = g_edit.failed || MidiTrackSet(g_edit.song, track, MIDI_TRACK_END_EVENT_TICK, end) == MIDI_FAILURE;
+}
+
 // The step from the state before the bracket to the song now. True when the two differ.
 bool BuildStep(EditStep* step) {
     const uint64_t count = MidiGet(g_edit.song, MIDI_SONG_TRACK_COUNT);
@@ -193,8 +209,10 @@ uint32_t EditInsertEvents(uint32_t track, uint32_t count, const MidiEvent* event
     BeginEdit();
     uint32_t result = 0;
     if (Touch(track)) {
+        const uint64_t end = GivenEnd(count, events, EndOf(track));
         result = MidiInsertTrackEvents(g_edit.song, track, count, events);
         g_edit.failed = g_edit.failed || result == 0;
+        if (result) KeepEnd(track, end);
     }
     EndEdit();
     return result;
@@ -202,14 +220,24 @@ uint32_t EditInsertEvents(uint32_t track, uint32_t count, const MidiEvent* event
 
 uint32_t EditRemoveEvents(uint32_t track, uint64_t from, uint64_t to, uint32_t unit) {
     BeginEdit();
-    const uint32_t result = Touch(track) ? MidiRemoveTrackEvents(g_edit.song, track, from, to, unit) : 0;
+    uint32_t result = 0;
+    if (Touch(track)) {
+        const uint64_t end = EndOf(track);
+        result = MidiRemoveTrackEvents(g_edit.song, track, from, to, unit);
+        KeepEnd(track, end);
+    }
     EndEdit();
     return result;
 }
 
 bool EditReplaceEvents(uint32_t track, uint32_t count, const MidiEvent* events) {
     BeginEdit();
-    const bool done = Touch(track) && ReplaceTrackEvents(g_edit.song, track, count, events);
+    bool done = false;
+    if (Touch(track)) {
+        const uint64_t end = GivenEnd(count, events, EndOf(track));
+        done = ReplaceTrackEvents(g_edit.song, track, count, events);
+        if (done) KeepEnd(track, end);
+    }
     g_edit.failed = g_edit.failed || !done;
     EndEdit();
     return done;

@@ -19,7 +19,9 @@ void EndEdit();
 int EditDepth();
 
 // Each of these opens a bracket of its own around the engine call, so it may also be called
-// alone. The results are the engine's.
+// alone. The results are the engine's. The event edits keep the track's end-of-track event
+// where it was, or where an end-of-track event among the given events puts it, unless an event
+// now lies past it (the engine alone would move it to the last event).
 int32_t EditInsertTrack(uint32_t position);
 int32_t EditRemoveTrack(uint32_t track);
 // Swaps two tracks (the engine's track position property).

@@ -3,6 +3,7 @@
 #include "channel_search.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "engine_copies.h"
 #include "midi_message.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 namespace {
 
-bool OnLane(const MidiEvent& event, int lane) {
+bool OnLane(const MidiEvent& event, ControllerLane lane) {
     if (!IsChannelStatus(event.status)) return false;
     const uint8_t kind = StatusKind(event.status);
     if (lane == kLanePitchBend) return kind == kPitchBendStatus;
@@ -19,16 +20,14 @@ bool OnLane(const MidiEvent& event, int lane) {
 
 }  // namespace
 
-void SetLaneValue(uint16_t track, int lane, int64_t tick, int value) {
+void SetLaneValue(uint16_t track, ControllerLane lane, int64_t tick, int value) {
     MidiSong* song = g_document.song;
     if (value < 0 || value > 127 || tick < 0 || tick > UINT32_MAX) return;
-    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
-    if (count == MIDI_FAILURE) return;
-    MidiEvent* events = nullptr;
-    const uint32_t n = count ? MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events) : 0;
+    if (MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT) == MIDI_FAILURE) return;
+    EventCopy copy(song, track);
     bool changed = false;
-    for (uint32_t i = 0; i < n; ++i) {
-        MidiEvent& event = events[i];
+    for (uint32_t i = 0; i < copy.count; ++i) {
+        MidiEvent& event = copy.events[i];
         if (event.tick != tick) continue;
         if (lane == kLaneVelocity) {
             // A note-on of velocity 0 ends a note; it keeps doing so.
@@ -45,7 +44,7 @@ void SetLaneValue(uint16_t track, int lane, int64_t tick, int value) {
     }
     BeginEdit();
     if (changed) {
-        EditReplaceEvents(track, n, events);
+        EditReplaceEvents(track, copy.count, copy.events);
     } else if (lane != kLaneVelocity) {
         // The channel the track plays on there: that of its last channel message up to the
         // tick, else of its program changes, else 0.
@@ -60,20 +59,14 @@ void SetLaneValue(uint16_t track, int lane, int64_t tick, int value) {
         EditInsertEvents(track, 1, &added);
     }
     EndEdit();
-    if (n) MidiCleanEvents(n, events);
 }
 
-void EraseLaneEvents(uint16_t track, int lane, int64_t tick) {
-    MidiSong* song = g_document.song;
-    if (lane == kLaneVelocity || tick < 0 || tick > UINT32_MAX) return;
-    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
-    if (count == 0 || count == MIDI_FAILURE) return;
-    MidiEvent* events = nullptr;
-    const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &events);
+void EraseLaneEvents(uint16_t track, ControllerLane lane, int64_t tick) {
+    if (lane == kLaneVelocity || tick < 0 || tick > UINT32_MAX || TrackEventCount(g_document.song, track) == 0) return;
+    const EventCopy copy(g_document.song, track);
     BeginEdit();
     // From the last, so that the indices of those still to go stay put.
-    for (uint32_t i = n; i-- > 0;)
-        if (events[i].tick == tick && OnLane(events[i], lane)) EditRemoveEvents(track, i, i, MIDI_UNIT_INDEX);
+    for (uint32_t i = copy.count; i-- > 0;)
+        if (copy.events[i].tick == tick && OnLane(copy.events[i], lane)) EditRemoveEvents(track, i, i, MIDI_UNIT_INDEX);
     EndEdit();
-    if (n) MidiCleanEvents(n, events);
 }

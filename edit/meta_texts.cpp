@@ -2,6 +2,7 @@
 
 #include "document.h"
 #include "edit_bracket.h"
+#include "engine_copies.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,23 +12,17 @@ namespace {
 
 // The index of the first event of the kind at `tick`, or -1.
 int64_t FirstAt(uint16_t track, int64_t tick, uint64_t flags) {
-    MidiFilterRecord* records = nullptr;
-    const uint32_t count = MidiFilterTrackEvents(g_document.song, track, static_cast<uint64_t>(tick),
-                                                 static_cast<uint64_t>(tick), MIDI_UNIT_TICKS, flags, &records);
-    const int64_t first = count ? records[0].first : -1;
-    if (records) MidiFreeBuffer(records);
-    return first;
+    const FilterCopy found(g_document.song, track, static_cast<uint64_t>(tick), static_cast<uint64_t>(tick),
+                           MIDI_UNIT_TICKS, flags);
+    return found.count ? found.records[0].first : -1;
 }
 
 // Whether the track's first sequence-number event lies at tick 0 and holds `number`.
 bool HasSequenceNumber(uint16_t track, const uint8_t number[2]) {
     MidiSong* song = g_document.song;
-    MidiFilterRecord* records = nullptr;
-    const uint32_t count = MidiFilterTrackEvents(song, track, 0, MidiGet(song, MIDI_SONG_END_TICK), MIDI_UNIT_TICKS,
-                                                 MIDI_FLAG_SEQUENCE_NUMBER, &records);
-    const uint32_t first = count ? static_cast<uint32_t>(records[0].first) : 0;
-    if (records) MidiFreeBuffer(records);
-    if (count == 0 || MidiEventGet(song, track, first, MIDI_EVENT_TICK) != 0 ||
+    const FilterCopy found(song, track, 0, MidiGet(song, MIDI_SONG_END_TICK), MIDI_UNIT_TICKS, MIDI_FLAG_SEQUENCE_NUMBER);
+    const uint32_t first = found.count ? static_cast<uint32_t>(found.records[0].first) : 0;
+    if (found.count == 0 || MidiEventGet(song, track, first, MIDI_EVENT_TICK) != 0 ||
         MidiEventGet(song, track, first, MIDI_EVENT_LENGTH) != 2)
         return false;
     uint8_t bytes[3] = {};
@@ -44,10 +39,9 @@ int32_t AccessMetaEvent(int operation, uint16_t track, int32_t tick, uint64_t fl
     uint64_t from = tick == kWholeTrack ? 0 : static_cast<uint64_t>(tick);
     uint64_t to = tick == kWholeTrack ? MidiGet(song, MIDI_SONG_END_TICK) : static_cast<uint64_t>(tick);
 
-    MidiFilterRecord* records = nullptr;
-    uint32_t count = MidiFilterTrackEvents(song, track, from, to, MIDI_UNIT_TICKS, flags, &records);
-    uint32_t first = count ? static_cast<uint32_t>(records[0].first) : 0;
-    if (records) MidiFreeBuffer(records);
+    const FilterCopy found(song, track, from, to, MIDI_UNIT_TICKS, flags);
+    const uint32_t count = found.count;
+    const uint32_t first = count ? static_cast<uint32_t>(found.records[0].first) : 0;
 
     int32_t result = 0;
     if (operation == kMetaRead) {
@@ -113,12 +107,11 @@ bool ReadMetaBytesAt(uint16_t track, int64_t tick, uint64_t flags, std::string* 
     if (tick < 0) return false;
     const int64_t index = FirstAt(track, tick, flags);
     if (index < 0) return false;
-    MidiEvent* event = nullptr;
-    if (MidiGetTrackEvents(g_document.song, track, index, index, MIDI_UNIT_INDEX, &event) != 1) return false;
+    const EventCopy event(g_document.song, track, static_cast<uint64_t>(index), static_cast<uint64_t>(index));
+    if (event.count != 1) return false;
     const uint64_t size = MidiEventGet(g_document.song, track, static_cast<uint32_t>(index), MIDI_EVENT_LENGTH);
-    if (event->data.block && size != MIDI_FAILURE)
-        bytes->assign(reinterpret_cast<const char*>(event->data.block), static_cast<size_t>(size));
-    MidiCleanEvents(1, event);
+    if (event.events->data.block && size != MIDI_FAILURE)
+        bytes->assign(reinterpret_cast<const char*>(event.events->data.block), static_cast<size_t>(size));
     return true;
 }
 
@@ -127,13 +120,12 @@ bool MoveMetaEvent(uint16_t track, uint64_t flags, int64_t fromTick, int64_t toT
     const int64_t index = FirstAt(track, fromTick, flags);
     if (index < 0) return false;
     // The engine's copy of the event carries its whole block, so the moved event keeps it.
-    MidiEvent* event = nullptr;
-    if (MidiGetTrackEvents(g_document.song, track, index, index, MIDI_UNIT_INDEX, &event) != 1) return false;
-    event->tick = static_cast<uint32_t>(toTick);
+    EventCopy event(g_document.song, track, static_cast<uint64_t>(index), static_cast<uint64_t>(index));
+    if (event.count != 1) return false;
+    event.events->tick = static_cast<uint32_t>(toTick);
     BeginEdit();
     EditRemoveEvents(track, index, index, MIDI_UNIT_INDEX);
-    EditInsertEvents(track, 1, event);
+    EditInsertEvents(track, 1, event.events);
     EndEdit();
-    MidiCleanEvents(1, event);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "channel_search.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "engine_copies.h"
 #include "midi_message.h"
 
 #include <algorithm>
@@ -14,70 +15,22 @@ namespace {
 
 MidiSong* Song() { return g_document.song; }
 
-// A copy of all of a track's events, released on leaving.
-struct TrackEvents {
-    MidiEvent* events = nullptr;
-    uint32_t count = 0;
-    explicit TrackEvents(uint16_t track) {
-        const uint64_t total = MidiTrackGet(Song(), track, MIDI_TRACK_EVENT_COUNT);
-        if (total != MIDI_FAILURE && total > 0)
-            count = MidiGetTrackEvents(Song(), track, 0, total - 1, MIDI_UNIT_INDEX, &events);
-    }
-    ~TrackEvents() {
-        if (count) MidiCleanEvents(count, events);
-    }
-    TrackEvents(const TrackEvents&) = delete;
-    TrackEvents& operator=(const TrackEvents&) = delete;
-};
-
-// The records of one kind over the whole track, released on leaving.
-struct FilterRecords {
-    MidiFilterRecord* records = nullptr;
-    uint32_t count = 0;
-    FilterRecords(uint16_t track, uint32_t eventCount, uint64_t flags) {
-        if (eventCount > 0)
-            count = MidiFilterTrackEvents(Song(), track, 0, eventCount - 1, MIDI_UNIT_INDEX, flags, &records);
-    }
-    ~FilterRecords() {
-        if (records) MidiFreeBuffer(records);
-    }
-    FilterRecords(const FilterRecords&) = delete;
-    FilterRecords& operator=(const FilterRecords&) = delete;
-};
-
 bool IsNote(const MidiEvent& event) { return IsNoteStatus(event.status); }
 
-void SetChannel(MidiEvent& event, int channel) {
-    event.status = static_cast<uint8_t>(StatusKind(event.status) | channel);
-}
-
-// Gives each channel message of `events` the channel of the track's last program change at or
-// before it; before the first one an event keeps its own. Only the new events are looked at,
-// so a paste costs what it pastes, not what the track holds.
+// Gives each channel message of `events` the channel of the program in force at its tick. Only
+// the new events are looked at, so a paste costs what it pastes, not what the track holds.
 void TakeProgramChannels(uint16_t track, std::vector<MidiEvent>& events) {
-    const uint64_t count = MidiTrackGet(Song(), track, MIDI_TRACK_EVENT_COUNT);
-    if (count == 0 || count == MIDI_FAILURE) return;
-    FilterRecords programs(track, static_cast<uint32_t>(count), MIDI_FLAG_PROGRAM_CHANGE);
-    std::vector<uint32_t> ticks;
-    std::vector<int> channels;
-    for (uint32_t p = 0; p < programs.count; ++p) {
-        const uint32_t index = static_cast<uint32_t>(programs.records[p].first);
-        ticks.push_back(static_cast<uint32_t>(MidiEventGet(Song(), track, index, MIDI_EVENT_TICK)));
-        channels.push_back(StatusChannel(static_cast<uint8_t>(MidiEventGet(Song(), track, index, MIDI_EVENT_STATUS))));
-    }
+    const ProgramChanges programs = FindProgramChanges(track);
     for (MidiEvent& event : events) {
-        const auto after = std::upper_bound(ticks.begin(), ticks.end(), event.tick);
-        if (IsChannelStatus(event.status) && after != ticks.begin())
-            SetChannel(event, channels[static_cast<size_t>(after - ticks.begin() - 1)]);
+        const int channel = ProgramChannelAt(programs, event.tick);
+        if (IsChannelStatus(event.status) && channel >= 0) SetEventChannel(event, channel);
     }
 }
-
-void Rebuild(uint16_t track, const TrackEvents& copy) { EditReplaceEvents(track, copy.count, copy.events); }
 
 }  // namespace
 
 void SelectAllNotes(uint16_t track) {
-    TrackEvents copy(track);
+    EventCopy copy(Song(), track);
     // Only the marks that change are written, each a call of its own.
     for (uint32_t i = 0; i < copy.count; ++i) {
         const uint16_t mark = IsNote(copy.events[i]) ? 1 : 0;
@@ -86,7 +39,7 @@ void SelectAllNotes(uint16_t track) {
 }
 
 bool CopySelection(uint16_t track) {
-    TrackEvents copy(track);
+    EventCopy copy(Song(), track);
     uint32_t marked = 0;
     for (uint32_t i = 0; i < copy.count; ++i) marked += copy.events[i].mark != 0;
     if (marked == 0) return false;
@@ -121,7 +74,7 @@ void PasteClipboard(uint16_t track) {
     BeginEdit();
     if (EditKeepMarks(track)) {
         // The old selection goes; only the marks that are set are written.
-        TrackEvents copy(track);
+        EventCopy copy(Song(), track);
         for (uint32_t i = 0; i < copy.count; ++i)
             if (copy.events[i].mark) MidiEventSet(Song(), track, i, MIDI_EVENT_MARK, 0);
     }
@@ -145,7 +98,7 @@ void PasteClipboard(uint16_t track) {
 }
 
 void DeleteSelection(uint16_t track) {
-    TrackEvents copy(track);
+    EventCopy copy(Song(), track);
     std::vector<MidiEvent> kept;
     kept.reserve(copy.count);
     for (uint32_t i = 0; i < copy.count; ++i)
@@ -156,19 +109,20 @@ void DeleteSelection(uint16_t track) {
 
 void MoveNotes(uint16_t track, int32_t tickDelta, int32_t keyDelta) {
     if (tickDelta == 0 && keyDelta == 0) return;
-    TrackEvents copy(track);
-    FilterRecords spans(track, copy.count, MIDI_FILTER_NOTE_SPAN);
-    FilterRecords programs(track, copy.count, MIDI_FLAG_PROGRAM_CHANGE);
+    // One copy of the track: the notes move in it, and it then takes the place of the track's
+    // events. The filter's spans say which events make one note; the program changes are read
+    // from the copy. The bracket copies the track once more, as it was, for the undo step, and
+    // at its end reads the track back until the first difference to tell that it changed.
+    NoteSpanCopy notes(Song(), track);
+    const ProgramChanges programs = ProgramChangesIn(notes.copy.events, notes.copy.count);
     bool anyMarked = false;
-    for (uint32_t s = 0; s < spans.count; ++s) anyMarked = anyMarked || copy.events[spans.records[s].first].mark;
+    for (uint32_t s = 0; s < notes.spans.count; ++s) anyMarked = anyMarked || notes.On(s).mark;
 
-    std::vector<uint32_t> programTicks;
-    for (uint32_t p = 0; p < programs.count; ++p) programTicks.push_back(copy.events[programs.records[p].first].tick);
-    for (uint32_t s = 0; s < spans.count; ++s) {
-        MidiEvent& on = copy.events[spans.records[s].first];
-        MidiEvent& partner = copy.events[spans.records[s].last];
+    for (uint32_t s = 0; s < notes.spans.count; ++s) {
+        MidiEvent& on = notes.On(s);
+        MidiEvent& partner = notes.Partner(s);
         if (anyMarked && !on.mark) continue;
-        const bool partnerIsNote = spans.records[s].last != spans.records[s].first && IsNote(partner);
+        const bool partnerIsNote = notes.PartnerIsNote(s);
         const int64_t tick = int64_t{on.tick} + tickDelta;
         const int key = on.data.bytes[0] + keyDelta;
         const int64_t partnerTick = int64_t{partner.tick} + tickDelta;
@@ -180,27 +134,23 @@ void MoveNotes(uint16_t track, int32_t tickDelta, int32_t keyDelta) {
                 partner.data.bytes[0] = static_cast<uint8_t>(key);
             }
         }
-        // The last program change at or before the note gives it its channel; before the first
-        // one a note keeps its own.
-        const auto after = std::upper_bound(programTicks.begin(), programTicks.end(), on.tick);
-        if (after != programTicks.begin()) {
-            const MidiEvent& program = copy.events[programs.records[after - programTicks.begin() - 1].first];
-            SetChannel(on, StatusChannel(program.status));
-            if (partnerIsNote) SetChannel(partner, StatusChannel(program.status));
+        const int channel = ProgramChannelAt(programs, on.tick);
+        if (channel >= 0) {
+            SetEventChannel(on, channel);
+            if (partnerIsNote) SetEventChannel(partner, channel);
         }
     }
-    Rebuild(track, copy);
+    EditReplaceEvents(track, notes.copy.count, notes.copy.events);
 }
 
 void ResizeNotes(uint16_t track, int32_t anchorTick, int32_t mouseTick) {
     if (mouseTick < 0) return;
-    TrackEvents copy(track);
-    FilterRecords spans(track, copy.count, MIDI_FILTER_NOTE_SPAN);
+    NoteSpanCopy notes(Song(), track);
     const uint32_t anchor = static_cast<uint32_t>(anchorTick), mouse = static_cast<uint32_t>(mouseTick);
-    for (uint32_t s = 0; s < spans.count; ++s) {
-        MidiEvent& on = copy.events[spans.records[s].first];
-        MidiEvent& partner = copy.events[spans.records[s].last];
-        const bool partnerIsNote = spans.records[s].last != spans.records[s].first && IsNote(partner);
+    for (uint32_t s = 0; s < notes.spans.count; ++s) {
+        MidiEvent& on = notes.On(s);
+        MidiEvent& partner = notes.Partner(s);
+        const bool partnerIsNote = notes.PartnerIsNote(s);
         if (anchorTick >= 0 && on.tick == anchor && on.mark) {
             if (mouse != partner.tick) on.tick = mouse;
         } else if (anchorTick >= 0 && partnerIsNote && partner.tick == anchor && partner.mark) {
@@ -210,7 +160,7 @@ void ResizeNotes(uint16_t track, int32_t anchorTick, int32_t mouseTick) {
         }
         if (partnerIsNote && on.tick > partner.tick) std::swap(on.tick, partner.tick);
     }
-    Rebuild(track, copy);
+    EditReplaceEvents(track, notes.copy.count, notes.copy.events);
 }
 
 bool InsertNote(uint16_t track, int64_t tick, int key, int64_t lengthTicks) {

@@ -21,20 +21,13 @@ bool FollowsProgram(uint64_t kind) {
            kind == MIDI_FLAG_PROGRAM_CHANGE || kind == MIDI_FLAG_CHANNEL_PRESSURE || kind == MIDI_FLAG_PITCH_BEND;
 }
 
-bool SetChannel(MidiEvent& event, int channel) {
-    const uint8_t status = ChannelStatus(StatusKind(event.status), channel);
-    if (status == event.status) return false;
-    event.status = status;
-    return true;
-}
-
 // Puts the record's first event on `channel` when it is a channel message, and a note's end
 // with it when that is a note event (a note without an end reaches the track's last event).
 bool Rechannel(MidiEvent* events, const MidiFilterRecord& record, int channel) {
     bool changed = false;
-    if (IsChannelStatus(events[record.first].status)) changed = SetChannel(events[record.first], channel);
+    if (IsChannelStatus(events[record.first].status)) changed = SetEventChannel(events[record.first], channel);
     if (record.kind == MIDI_FILTER_NOTE_SPAN && IsNoteStatus(events[record.last].status))
-        changed = SetChannel(events[record.last], channel) || changed;
+        changed = SetEventChannel(events[record.last], channel) || changed;
     return changed;
 }
 
@@ -65,36 +58,25 @@ bool ProgramChangeAt(uint16_t track, int64_t tick) {
 }
 
 void ApplyProgramChannels(uint16_t track) {
-    const uint32_t count = TrackEventCount(Song(), track);
-    if (count == 0) return;
-    EventCopy copy(Song(), track, 0, count - 1);
-    const FilterCopy list(Song(), track, 0, count - 1, MIDI_UNIT_INDEX,
-                          MIDI_FILTER_ALL_LISTED | MIDI_FILTER_NOTE_SPAN);
-    if (copy.count != count) return;
-    // Before the first program change nothing says which channel the track plays on, so its
-    // events stay where they are.
-    int running = -1;
+    const EventCopy copy(Song(), track);
+    if (copy.count == 0) return;
+    const FilterCopy list(Song(), track, copy, MIDI_FILTER_ALL_LISTED | MIDI_FILTER_NOTE_SPAN);
+    const ProgramChanges programs = ProgramChangesIn(copy.events, copy.count);
     bool changed = false;
     for (uint32_t r = 0; r < list.count; ++r) {
         const MidiFilterRecord& record = list.records[r];
         if (!FollowsProgram(record.kind)) continue;
-        if (record.kind == MIDI_FLAG_PROGRAM_CHANGE) {
-            const MidiEvent& program = copy.events[record.first];
-            running = StatusChannel(program.status);
-            // The engine sorts the control changes of a tick, the program's bank selects among
-            // them, before its program change: they join the program's channel.
-            for (uint32_t back = r; back-- > 0 && copy.events[list.records[back].first].tick == program.tick;)
-                changed = Rechannel(copy.events, list.records[back], running) || changed;
-        }
-        if (running >= 0) changed = Rechannel(copy.events, record, running) || changed;
+        // By the tick, not the order: the engine sorts the control changes of a tick, a
+        // program's bank selects among them, before its program change, and they join it.
+        const int channel = ProgramChannelAt(programs, copy.events[record.first].tick);
+        if (channel >= 0) changed = Rechannel(copy.events, record, channel) || changed;
     }
     if (changed) EditReplaceEvents(track, copy.count, copy.events);
 }
 
 bool RemoveProgram(uint16_t track, int64_t tick) {
     if (!ProgramChangeAt(track, tick)) return false;
-    const uint32_t count = TrackEventCount(Song(), track);
-    const EventCopy copy(Song(), track, 0, count ? count - 1 : 0);
+    const EventCopy copy(Song(), track);
     // From the last event back to the program change before `tick`: indices, highest first,
     // so that removing one leaves the others' in place.
     std::vector<uint32_t> doomed;

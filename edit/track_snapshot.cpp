@@ -29,6 +29,14 @@ bool SameEvent(const MidiEvent& a, uint32_t aSize, const MidiEvent& b, uint32_t 
     return a.data.block && b.data.block && std::memcmp(a.data.block, b.data.block, aSize) == 0;
 }
 
+// Removes every event of the track; an end-of-track event at tick 0 may stay.
+bool EmptyTrack(MidiSong* song, uint32_t track) {
+    const uint64_t before = EventCount(song, track);
+    // The engine answers with the events kept (an end of track comes back), 0 also when it failed.
+    return before == 0 || MidiRemoveTrackEvents(song, track, 0, before - 1, MIDI_UNIT_INDEX) != 0 ||
+           EventCount(song, track) == 0;
+}
+
 }  // namespace
 
 bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
@@ -85,13 +93,22 @@ bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot)
 }
 
 bool ReplaceTrackEvents(MidiSong* song, uint32_t track, uint32_t count, const MidiEvent* events) {
-    const uint64_t before = EventCount(song, track);
-    // The engine answers with the events kept (an end of track comes back), 0 also when it failed.
-    if (before > 0 && MidiRemoveTrackEvents(song, track, 0, before - 1, MIDI_UNIT_INDEX) == 0 &&
-        EventCount(song, track) != 0)
-        return false;
+    if (!EmptyTrack(song, track)) return false;
     if (count == 0) return true;
     return MidiInsertTrackEvents(song, track, count, events) != 0;
+}
+
+bool RestoreTrack(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot) {
+    if (!EmptyTrack(song, track)) return false;
+    const uint64_t order = MidiSet(song, MIDI_SONG_INSERT_ORDER, MIDI_INSERT_AS_GIVEN);
+    if (order == MIDI_FAILURE) return false;
+    const bool inserted = snapshot.count == 0 || MidiInsertTrackEvents(song, track, snapshot.count, snapshot.events) != 0;
+    MidiSet(song, MIDI_SONG_INSERT_ORDER, order);
+    if (!inserted) return false;
+    // The engine closes every track it fills with an end-of-track event; a track read from a
+    // file without one gets none back.
+    const bool ended = snapshot.count > 0 && snapshot.events[snapshot.count - 1].status == MIDI_META_END_OF_TRACK;
+    return ended || MidiTrackSet(song, track, MIDI_TRACK_END_EVENT_TICK, MIDI_TRACK_NO_END) != MIDI_FAILURE;
 }
 
 bool ReplayStep(MidiSong* song, EditStep& step) {
@@ -160,7 +177,7 @@ bool ReplayStep(MidiSong* song, EditStep& step) {
     }
     for (TrackSlot& slot : step.slots)
         if (slot.hasContent && slot.otherIndex >= 0)
-            ok = ReplaceTrackEvents(song, static_cast<uint32_t>(slot.otherIndex), slot.content.count, slot.content.events) && ok;
+            ok = RestoreTrack(song, static_cast<uint32_t>(slot.otherIndex), slot.content) && ok;
 
     for (size_t i = 0; i < step.slots.size(); ++i) {
         TrackSlot& slot = step.slots[i];

@@ -12,6 +12,9 @@ bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot)
 // Puts `events`, marks included, in place of the track's events; the track keeps its place and
 // mute flag. The engine sorts them, so events that share a tick come in its order.
 bool ReplaceTrackEvents(MidiSong* song, uint32_t track, uint32_t count, const MidiEvent* events);
+// Puts the snapshot's events back in place of the track's exactly as they were: in their order,
+// marks included, with the track's end-of-track event where it was, or none where it had none.
+bool RestoreTrack(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot);
 // Switches the song to the state the step holds; the step then holds the state the song was
 // in, so the same record undoes and redoes. False when an engine call failed.
 bool ReplayStep(MidiSong* song, EditStep& step);

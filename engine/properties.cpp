@@ -111,6 +111,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
         case MIDI_SONG_TRACKS_ANNOUNCED:
             return std::max<uint64_t>(song->tracksAnnounced, song->tracks.size());
         case MIDI_SONG_CUT_SHORT: return song->cutShort ? 1 : 0;
+        case MIDI_SONG_INSERT_ORDER: return song->insertOrder;
         default: return kFailure;
     }
 }
@@ -173,6 +174,11 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
             old = song->timerPeriodUs;
             song->timerPeriodUs = value;
             return old;
+        case MIDI_SONG_INSERT_ORDER:
+            if (value != MIDI_INSERT_SORTED && value != MIDI_INSERT_AS_GIVEN) return kFailure;
+            old = song->insertOrder;
+            song->insertOrder = static_cast<uint32_t>(value);
+            return old;
         default: return kFailure;
     }
 }
@@ -191,6 +197,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiTrackGet(MidiSong* handle, uint32_t trackNumber,
         case MIDI_TRACK_END_TICK: return TrackEndTick(track);
         case MIDI_TRACK_END_TIME: return TruncateToU64(TicksToMicros(*song, TrackEndTick(track)));
         case MIDI_TRACK_EVENT_COUNT: return track.eventCount;
+        case MIDI_TRACK_END_EVENT_TICK: return TrackEndEventTick(track);
         default: return kFailure;
     }
 }
@@ -217,6 +224,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiTrackSet(MidiSong* handle, uint32_t trackNumber,
             std::swap(song->tracks[t], song->tracks[value]);
             RebuildTempoIndex(*song);
             return t;
+        case MIDI_TRACK_END_EVENT_TICK: return SetTrackEndEventTick(*song, t, value);
         default: return kFailure;
     }
 }

@@ -10,7 +10,7 @@
 // they share huge pages.
 #include "song_model.h"
 
-#include "memory_pool.h"
+#include "memory.h"
 #include "midi_out.h"
 #include "track_workers.h"
 
@@ -38,7 +38,7 @@ uint32_t ReadLittleEndian32(const uint8_t* p) {
 struct FileBytes {
     uint8_t* data = nullptr;
     size_t size = 0;
-    ~FileBytes() { memory_pool_free(data); }
+    ~FileBytes() { memory_array_free(data); }
 };
 
 bool ReadWholeFile(const char* fileName, FileBytes* bytes) {
@@ -47,7 +47,7 @@ bool ReadWholeFile(const char* fileName, FileBytes* bytes) {
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     size_t wanted = ok ? static_cast<size_t>(info.st_size) : 0;
-    if (ok) ok = (bytes->data = static_cast<uint8_t*>(memory_pool_alloc(wanted))) != nullptr;
+    if (ok) ok = (bytes->data = static_cast<uint8_t*>(memory_array_alloc(wanted))) != nullptr;
     while (ok && bytes->size < wanted) {
         ssize_t got = read(fd, bytes->data + bytes->size, wanted - bytes->size);
         if (got < 0 && errno == EINTR) continue;
@@ -192,7 +192,7 @@ bool ParseTrack(const uint8_t* p, size_t size, MidiTrack* track) {
     uint32_t count = 0;
     WalkTrack<Walk::kCount>(p, size, nullptr, &count);
     if (count == 0) return true;
-    auto* events = static_cast<MidiEvent*>(memory_pool_alloc(size_t{count} * sizeof(MidiEvent)));
+    auto* events = static_cast<MidiEvent*>(memory_array_alloc(size_t{count} * sizeof(MidiEvent)));
     if (events == nullptr) return false;
     uint32_t filled = 0;
     if (!WalkTrack<Walk::kFill>(p, size, events, &filled)) {

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint32_t kMaxDeltaTicks = 0x0FFFFFFF;  // four 7-bit groups
+constexpr size_t kFormatAt = 8;  // the header's big-endian format field
 
 template <bool kWrite>
 inline void Put(uint8_t* out, size_t& n, uint8_t byte) {
@@ -144,6 +145,9 @@ bool EncodeSong(const MidiSong& song, FileImage* out) {
     PutFileHeader(song, out->data);
     // The header is always written with six bytes of data, so its length says 6.
     PutBigEndian32(out->data + 4, kFileHeaderDataBytes);
+    // Format 0 holds one track: a song of several (a format-0 song split into tracks) is
+    // written as format 1, which plays its tracks side by side. One track keeps its format.
+    if (song.tracks.size() > 1 && song.format == 0) out->data[kFormatAt + 1] = 1;
     for (size_t c = 0; c < song.foreignChunks.size(); ++c) {
         const ForeignChunk& chunk = song.foreignChunks[c];
         PutChunkHeader(out->data + chunkAt[c], chunk.id, static_cast<uint32_t>(chunk.bytes.size()));
@@ -164,7 +168,7 @@ bool EncodeSong(const MidiSong& song, FileImage* out) {
 void PutFileHeader(const MidiSong& song, uint8_t* out) {
     std::memcpy(out, song.headerId, 4);
     std::memcpy(out + 4, &song.headerLengthBytes, 4);
-    std::memcpy(out + 8, &song.format, 2);
+    std::memcpy(out + kFormatAt, &song.format, 2);
     out[10] = static_cast<uint8_t>(song.tracks.size() >> 8);
     out[11] = static_cast<uint8_t>(song.tracks.size());
     out[12] = static_cast<uint8_t>(song.division >> 8);

@@ -52,6 +52,7 @@ struct MidiSong {
     // bytes than the file holds. A new song announces what it has.
     uint32_t tracksAnnounced = 0;
     bool cutShort = false;
+    uint32_t insertOrder = MIDI_INSERT_SORTED;  // how MidiInsertTrackEvents places events
 
     int32_t deviceId = kNoDevice;
     MidiOut* midiOut = nullptr;  // owned; closed by MidiClose
@@ -219,6 +220,12 @@ void PlayerReset(MidiSong& song);
 void NotifyProgress(MidiSong& song, bool forced);
 // Ends the song's timer for MidiClose; call without the song's lock, after unregistering.
 void PlayerShutdown(MidiSong* song);
+
+// The end-of-track event that closes a track (track property MIDI_TRACK_END_EVENT_TICK): its
+// tick, or MIDI_TRACK_NO_END. Setting returns the old value, or kFailure for a tick before the
+// last other event or beyond 32 bits, or when memory runs out.
+uint64_t TrackEndEventTick(const MidiTrack& track);
+uint64_t SetTrackEndEventTick(MidiSong& song, uint16_t track, uint64_t tick);
 
 // Event ranges shared by the range functions; false when the range does not resolve.
 bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t unit,

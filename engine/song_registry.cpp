@@ -1,7 +1,7 @@
 // Registries: the live song handles, and the true sizes of blocks longer than 255 bytes.
 #include "song_model.h"
 
-#include "memory_pool.h"
+#include "memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +111,7 @@ void FreeEventBlock(MidiEvent& event) {
 }
 
 void FreeEventArray(MidiEvent* events) {
-    if (!memory_pool_free(events)) std::free(events);
+    memory_array_free(events);
 }
 
 void FreeEvents(MidiEvent* events, uint32_t count) {

@@ -112,6 +112,18 @@ typedef struct MidiFilterRecord {
  * short, was read only in part. */
 #define MIDI_SONG_TRACKS_ANNOUNCED 323
 #define MIDI_SONG_CUT_SHORT 324
+/* Read and write: how MidiInsertTrackEvents places the events it is given. MIDI_INSERT_SORTED
+ * (the default) sorts the whole track in the engine's event order (by tick; at one tick meta
+ * events, system exclusive, the other messages, note-offs, note-ons, each by status; notes then
+ * by key and velocity) and drops the end-of-track events given. MIDI_INSERT_AS_GIVEN takes the
+ * given events in the order they come, placed by tick alone after the track's own events at the
+ * same tick, end-of-track events included; the track's own events keep their order, its own
+ * end-of-track events still go, and one closes the track at its last event's tick only when the
+ * events do not already end with one. So a copy of a whole track, put into an emptied track,
+ * gives it back exactly. */
+#define MIDI_SONG_INSERT_ORDER 325
+#define MIDI_INSERT_SORTED 0
+#define MIDI_INSERT_AS_GIVEN 1
 
 /* Track properties (MidiTrackGet, MidiTrackSet). */
 #define MIDI_TRACK_PLAY_INDEX 300
@@ -123,6 +135,14 @@ typedef struct MidiFilterRecord {
 #define MIDI_TRACK_END_TICK 306
 #define MIDI_TRACK_END_TIME 307
 #define MIDI_TRACK_EVENT_COUNT 308
+/* Read and write: the tick of the end-of-track event that closes the track, which may lie after
+ * its last other event, or MIDI_TRACK_NO_END when its last event is another or it has no events
+ * (as a file may have it). Setting a tick moves that event there, or adds one where the track
+ * has none; a tick before the last other event fails. Setting MIDI_TRACK_NO_END takes the event
+ * away. The result is the old value. A sorted insertion or any removal of events still moves the
+ * event to the last other event's tick. */
+#define MIDI_TRACK_END_EVENT_TICK 309
+#define MIDI_TRACK_NO_END 4294967296ULL
 
 /* Event properties (MidiEventGet, MidiEventSet). */
 #define MIDI_EVENT_INDEX 400

@@ -19,21 +19,33 @@ MidiEvent EndOfTrack(uint32_t tick) {
 
 bool IsEndOfTrack(const MidiEvent& event) { return event.status == kMetaEndOfTrack; }
 
-// The order of a track's events: by tick; at one tick everything that is not a note-off or
-// note-on comes first, each group by status; then notes by key and velocity. Block events
-// that tie keep the order they came in (the sort is stable), so texts at one tick stay in order.
+// Where an event stands among those at its tick, before its status decides: meta events,
+// then system exclusive (a reset or a part's set-up must reach the synthesizer before the
+// program changes it would wipe out), then the other channel and system messages, then
+// note-offs and note-ons.
+int StatusGroup(uint8_t status) {
+    if (IsMetaEvent(status)) return 0;
+    if (status == kSysExStatus || status == kSysExEscapeStatus) return 1;
+    return IsNoteStatus(status) ? 3 : 2;
+}
+
+// The order of a track's events: by tick; at one tick by status group, each group by status;
+// then notes by key and velocity. Block events that tie keep the order they came in (the sort
+// is stable), so texts at one tick stay in order.
 bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
     if (a.status != b.status) {
-        bool aNote = IsNoteStatus(a.status);
-        bool bNote = IsNoteStatus(b.status);
-        if (aNote != bNote) return bNote;
+        int aGroup = StatusGroup(a.status);
+        int bGroup = StatusGroup(b.status);
+        if (aGroup != bGroup) return aGroup < bGroup;
         return a.status < b.status;
     }
     if (IsBlockStatus(a.status)) return false;
     if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];
     return a.data.bytes[1] < b.data.bytes[1];
 }
+
+bool TickBefore(const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; }
 
 MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
     if (count == 0) {
@@ -47,6 +59,21 @@ MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
 void AfterTrackChange(MidiSong& song, uint16_t track) {
     RebuildTempoIndex(song);
     if (!song.suspended) ChaseTrack(song, track);
+}
+
+// Gives the track a calloc'd array of `count` events holding its first ones (blocks move with
+// them); false, with the track as it was, when memory runs out.
+bool ResizeEvents(MidiTrack& track, uint32_t count) {
+    MidiEvent* events = nullptr;
+    if (count > 0) {
+        events = static_cast<MidiEvent*>(std::calloc(count, sizeof(MidiEvent)));
+        if (events == nullptr) return false;
+        std::copy(track.events, track.events + std::min(count, track.eventCount), events);
+    }
+    FreeEventArray(track.events);
+    track.events = events;
+    track.eventCount = count;
+    return true;
 }
 
 }  // namespace
@@ -73,6 +100,29 @@ bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t u
     *first = static_cast<uint32_t>(low);
     *count = static_cast<uint32_t>(high - low);
     return true;
+}
+
+uint64_t TrackEndEventTick(const MidiTrack& track) {
+    if (track.eventCount == 0 || !IsEndOfTrack(track.events[track.eventCount - 1])) return MIDI_TRACK_NO_END;
+    return track.events[track.eventCount - 1].tick;
+}
+
+uint64_t SetTrackEndEventTick(MidiSong& song, uint16_t t, uint64_t tick) {
+    MidiTrack& track = song.tracks[t];
+    const uint64_t old = TrackEndEventTick(track);
+    const uint32_t others = old == MIDI_TRACK_NO_END ? track.eventCount : track.eventCount - 1;
+    if (tick == MIDI_TRACK_NO_END) {
+        if (old == MIDI_TRACK_NO_END) return old;
+        MidiEvent end = track.events[others];
+        if (!ResizeEvents(track, others)) return kFailure;
+        FreeEventBlock(end);
+    } else {
+        if (tick >= kTickLimit || (others > 0 && tick < track.events[others - 1].tick)) return kFailure;
+        if (old == MIDI_TRACK_NO_END && !ResizeEvents(track, others + 1)) return kFailure;
+        track.events[others] = EndOfTrack(static_cast<uint32_t>(tick));
+    }
+    AfterTrackChange(song, t);
+    return old;
 }
 
 extern "C" {
@@ -127,8 +177,9 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
     for (uint32_t i = 0; i < track.eventCount; ++i)
         if (!IsEndOfTrack(track.events[i])) merged[n++] = track.events[i];
     uint32_t kept = n;
+    const bool asGiven = song->insertOrder == MIDI_INSERT_AS_GIVEN;
     for (uint32_t i = 0; i < count; ++i) {
-        if (IsEndOfTrack(events[i])) continue;
+        if (IsEndOfTrack(events[i]) && !asGiven) continue;
         MidiEvent copy = events[i];
         if (IsBlockStatus(copy.status) && !CopyBlock(copy, events[i])) {
             for (uint32_t k = kept; k < n; ++k) FreeEventBlock(merged[k]);
@@ -140,14 +191,20 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
     // The track's own events are in order, and so, as a rule, are the caller's: then sorting
     // the new ones alone and merging them in gives the same order at a fraction of the cost.
     MidiEvent* added = merged + kept;
-    if (!std::is_sorted(merged, added, EventBefore)) {
+    if (asGiven) {
+        // By tick alone: the merge is stable, so the track's own events come first at a tick.
+        if (!std::is_sorted(added, merged + n, TickBefore)) std::stable_sort(added, merged + n, TickBefore);
+        std::inplace_merge(merged, added, merged + n, TickBefore);
+    } else if (!std::is_sorted(merged, added, EventBefore)) {
         std::stable_sort(merged, merged + n, EventBefore);
     } else {
         if (!std::is_sorted(added, merged + n, EventBefore)) std::stable_sort(added, merged + n, EventBefore);
         std::inplace_merge(merged, added, merged + n, EventBefore);
     }
-    merged[n] = EndOfTrack(n > 0 ? merged[n - 1].tick : 0);
-    ++n;
+    if (!asGiven || n == 0 || !IsEndOfTrack(merged[n - 1])) {
+        merged[n] = EndOfTrack(n > 0 ? merged[n - 1].tick : 0);
+        ++n;
+    }
 
     // The old events' blocks now belong to the merged array; only dropped end events go.
     for (uint32_t i = 0; i < track.eventCount; ++i)

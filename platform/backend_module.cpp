@@ -2,12 +2,10 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 
+#include "file_facts.h"
 #include "midi_out_backend.h"
 
 namespace {
@@ -44,23 +42,14 @@ std::string own_folder() {
     ObjectSearch search{reinterpret_cast<uintptr_t>(&own_folder), "", false};
     dl_iterate_phdr(find_object, &search);
     std::string path = search.path;
-    if (!search.found || path.empty()) {
-        char program[PATH_MAX];
-        ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-        if (length <= 0) return "";
-        path.assign(program, static_cast<size_t>(length));
-    }
+    if (!search.found || path.empty()) path = executable_path();
+    if (path.empty()) return "";
     if (char* resolved = realpath(path.c_str(), nullptr)) {
         path = resolved;
         std::free(resolved);
     }
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-bool is_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -75,7 +64,7 @@ std::vector<std::string> backend_module_folders() {
 std::string backend_module_path(const std::vector<std::string>& folders, const std::string& fileName) {
     for (const std::string& folder : folders) {
         std::string path = folder + "/" + fileName;
-        if (is_file(path)) return path;
+        if (file_is_regular(path)) return path;
     }
     return "";
 }

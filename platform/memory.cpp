@@ -1,5 +1,7 @@
 #include "memory.h"
 
+#include "memory_pool.h"
+
 #include <cstdint>
 #include <cstdlib>
 #if defined(__linux__)
@@ -11,6 +13,13 @@ constexpr size_t kHugePageBytes = size_t{2} << 20;
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kPopulateFromBytes = size_t{256} << 10;
 }  // namespace
+
+void* memory_array_alloc(size_t size) { return memory_pool_alloc(size); }
+
+void memory_array_free(void* array) {
+    // The pool knows its own arrays; anything else came from the C heap.
+    if (!memory_pool_free(array)) std::free(array);
+}
 
 void* memory_alloc_large(size_t size) {
     if (size < kHugePageBytes) {

@@ -5,7 +5,8 @@
 // (and many songs) share. A song then costs a few page faults in all instead of one per 4 KB; on
 // virtual machines, where a page fault costs some microseconds, those faults were most of the time
 // a read took. The huge pages that lie wholly inside a freed array go back to the system at once,
-// and a region goes back when its last array is freed.
+// and a region goes back when its last array is freed. The engine reaches it through
+// memory_array_alloc and memory_array_free (memory.h).
 #pragma once
 
 #include <cstddef>

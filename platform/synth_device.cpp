@@ -1,10 +1,11 @@
 #include "synth_device.h"
 
+#include "file_facts.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,8 +23,7 @@ constexpr const char* kSoundfontPaths[] = {
 constexpr size_t kRiffHeaderBytes = 12;
 
 bool is_soundfont(const char* path) {
-    struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (!file_is_regular(path)) return false;
     // POSIX reads, not a C++ stream: the streams would bring their locale machinery into the
     // engine library, and every program that loads it would pay for that.
     int file = open(path, O_RDONLY | O_CLOEXEC);

@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "combo_values.h"
 #include "controls.h"
 #include "decoder_window.h"
 #include "division_combo.h"
@@ -16,14 +17,10 @@
 #include "view.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Scrollbar.H>
 
 #include <string>
 
 namespace {
-
-constexpr int kZoomStepPercent = 5;
-constexpr int kDivisionStep = 16;  // entry k of the division box is 16 × (k + 1) ticks
 
 MidiSong* Song() { return g_document.song; }
 
@@ -49,16 +46,16 @@ void New() { NewSong(); }
 // A page that no program can show is named in a message, for the user to open by hand.
 void OpenPage(const std::string& relative) {
     const std::string path = DataFile(relative);
-    if (!modal_open_document(path))
-        modal_message(UiString(kUiNoBrowser) + "\n\n" + path, UiString(kUiProgramName), ModalButtons::Ok,
-                      ModalIcon::Information);
+    if (!ModalOpenDocument(path))
+        ModalMessage(UiString(kUiNoBrowser) + "\n\n" + path, UiString(kUiProgramName), ModalButtons::Ok,
+                     ModalIcon::Information);
 }
 
 void OpenHelp() { OpenPage("help.html"); }
 void OpenDocumentation() { OpenPage("documentation/index.html"); }
 
 void ShowAbout() {
-    modal_message(UiString(kUiAboutText), UiString(kUiAboutCaption), ModalButtons::Ok, ModalIcon::Information);
+    ModalMessage(UiString(kUiAboutText), UiString(kUiAboutCaption), ModalButtons::Ok, ModalIcon::Information);
 }
 
 void Cut() { CutSelection(g_view.currentTrack); }
@@ -71,41 +68,39 @@ void TransposeDown() { MoveNotes(g_view.currentTrack, 0, -1); }
 void OctaveUp() { MoveNotes(g_view.currentTrack, 0, 12); }
 void OctaveDown() { MoveNotes(g_view.currentTrack, 0, -12); }
 
-void SelectTrack() {
+void ChooseTrack() {
     const int entry = SelectedEntry(kComboTrack);
-    if (entry >= 0) g_view.currentTrack = static_cast<uint16_t>(entry);
+    if (entry >= 0) SelectTrack(static_cast<uint32_t>(entry));
 }
 
-void SelectDevice() {
+void ChooseDevice() {
     if (SelectedEntry(kComboDevice) >= 0) SelectOutputDevice();
 }
 
-void SelectZoom() {
+void ChooseZoom() {
     const int entry = SelectedEntry(kComboZoom);
-    if (entry >= 0) g_view.zoomPercent = kZoomStepPercent * entry + kZoomStepPercent;
+    if (entry >= 0) SetZoomPercent(ComboValue(kComboZoom, entry));
 }
 
 // A division picked from the box changes the resolution, rescaling the song unless Shift is
 // held. Text typed into the box is not taken: the box shows the song's division again.
-void SelectDivision() {
+void ChooseDivision() {
     const int entry = SelectedEntry(kComboDivision);
     Fl_Widget* combo = Control(kComboDivision);
-    const int32_t division = kDivisionStep * (entry + 1);
+    const int32_t division = ComboValue(kComboDivision, entry);
     const bool picked = entry >= 0 && combo && DivisionText(combo) == std::to_string(division) + UiString(kUiTicks);
     int32_t scrollTick = g_view.scrollTick;
-    if (picked && ChangeResolution(static_cast<uint32_t>(division), !Fl::event_state(FL_SHIFT), &scrollTick)) {
-        g_view.scrollTick = scrollTick;
-        if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(scrollTick);
-    }
+    if (picked && ChangeResolution(static_cast<uint32_t>(division), !Fl::event_state(FL_SHIFT), &scrollTick))
+        SetScrollTick(scrollTick);
     RefreshToolbar();
 }
 
 void OpenFilter() { OpenFilterWindow(HomeFolder()); }
 void OpenDecoder() { ShowDecoder(Song(), g_document.currentPath, HomeFolder()); }
 
-void SelectLane() {
+void ChooseLane() {
     const int entry = SelectedEntry(kComboLane);
-    if (entry >= 0) g_view.controllerLane = entry - 2;
+    if (entry >= 0) SetControllerLane(static_cast<ControllerLane>(ComboValue(kComboLane, entry)));
 }
 
 // What the shell does after a command: the buttons show the player's and the tools' state,
@@ -151,11 +146,11 @@ constexpr Command kCommands[] = {
     {kCmdOctaveDown, OctaveDown, kAfterRepaint},
     {kCmdFilter, OpenFilter, kAfterRepaint},
     {kCmdDecoder, OpenDecoder, kAfterRepaint},
-    {kComboTrack, SelectTrack, kAfterButtons | kAfterRepaint},
-    {kComboDevice, SelectDevice, kAfterRepaint},
-    {kComboZoom, SelectZoom, kAfterRepaint},
-    {kComboDivision, SelectDivision, kAfterRepaint},
-    {kComboLane, SelectLane, kAfterRepaint},
+    {kComboTrack, ChooseTrack, kAfterButtons | kAfterRepaint},
+    {kComboDevice, ChooseDevice, kAfterRepaint},
+    {kComboZoom, ChooseZoom, kAfterRepaint},
+    {kComboDivision, ChooseDivision, kAfterRepaint},
+    {kComboLane, ChooseLane, kAfterRepaint},
 };
 
 const Command* FindCommand(int id) {
@@ -175,10 +170,10 @@ void RunCommand(int id) {
         command->run();
         after = command->after;
     } else if (id >= kModeSelect && id <= kModeLast) {
-        g_view.noteLengthMode = id;
+        g_view.noteLengthMode = static_cast<NoteLengthMode>(id);
         after = kAfterButtons | kAfterRepaint;
     } else if (id >= kCategoryProgram && id <= kCategoryOther) {
-        g_view.eventCategory = id;
+        g_view.eventCategory = static_cast<EventCategory>(id);
         after = kAfterButtons | kAfterRepaint;
     }
     if (after & kAfterButtons) UpdateButtonStates();

@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "file_facts.h"
 #include "midi_out.h"
 #include "modal_questions.h"
 #include "new_tracks.h"
@@ -13,33 +14,22 @@
 #include "view.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Window.H>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kStartKeyPosition = 64;
-constexpr double kStartZoomPercent = 100;
 // The format field of the header copy (song property 318): bytes 8 and 9, big-endian.
 constexpr int kHeaderFormatOffset = 8;
 
 constexpr int kTipSaveAs = 3;
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string DialogStart() {
     if (g_document.currentPath.empty()) return HomeFolder();
@@ -57,32 +47,11 @@ void AttachOutput(MidiSong* song) {
         MidiSet(song, MIDI_SONG_OUTPUT, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)));
 }
 
-void ResetView() {
+// The song just made or read becomes the document's, shown from its start.
+void ShowNewSong() {
     g_document.divisionCache = static_cast<int32_t>(MidiGet(g_document.song, MIDI_SONG_DIVISION));
-    g_view.zoomPercent = kStartZoomPercent;
-    g_view.currentTrack = 0;
-    g_view.controllerLane = kLaneVelocity;
-    g_view.scrollTick = 0;
-    g_view.keyPosition = kStartKeyPosition;
-    g_view.playStateShown = false;
     g_document.saved = true;
-}
-
-void ResetScrollBars() {
-    if (Fl_Scrollbar* vertical = ScrollBar(kScrollVertical)) vertical->Fl_Slider::value(kStartKeyPosition);
-    if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal)) horizontal->Fl_Slider::value(0);
-}
-
-// Why a file could not be opened: the system's reason where it could not be read at all.
-std::string OpenFailureText(const std::string& path) {
-    std::string text = UiString(kUiOpenFailed);
-    text += (text.empty() ? "" : "\n\n") + path;
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return text + "\n" + std::strerror(errno);
-    struct stat info {};
-    const bool folder = fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
-    close(file);
-    return folder ? text + "\n" + std::strerror(EISDIR) : text;
+    ResetViewForSong();
 }
 
 // How much of a file was read, as the song knows it right after reading.
@@ -104,7 +73,7 @@ void TellReadInPart(const std::string& path, const ReadExtent& extent) {
             std::to_string(extent.tracksAnnounced) + "\n";
     if (extent.cutShort) text += UiString(kUiCutShort);
     text += UiString(kUiSavesWhatWasRead);
-    modal_message(text, UiString(kUiProgramName), ModalButtons::Ok, ModalIcon::Warning);
+    ModalMessage(text, UiString(kUiProgramName), ModalButtons::Ok, ModalIcon::Warning);
 }
 
 bool ReadFormatZero(MidiSong* song) {
@@ -125,8 +94,8 @@ std::string HomeFolder() {
 
 int ConfirmDiscard(const std::string& caption) {
     if (g_document.saved) return 1;
-    switch (modal_message(UiString(kUiSaveQuestion), caption, ModalButtons::YesNoCancel,
-                          ModalIcon::Question)) {
+    switch (ModalMessage(UiString(kUiSaveQuestion), caption, ModalButtons::YesNoCancel,
+                         ModalIcon::Question)) {
     case kAnswerYes: return SaveSong(g_document.currentPath);
     case kAnswerNo: return 1;
     default: return 0;
@@ -135,9 +104,9 @@ int ConfirmDiscard(const std::string& caption) {
 
 int SaveSong(const std::string& pathToTest) {
     std::string path = g_document.currentPath;
-    if (!FileExists(pathToTest)) {
-        if (!modal_save_file(TipText(kTipSaveAs), DialogStart(), UiStringParts(kUiFileFilter),
-                             UiString(kUiDefaultExtension), &path))
+    if (!file_is_regular(pathToTest)) {
+        if (!ModalSaveFile(TipText(kTipSaveAs), DialogStart(), UiStringParts(kUiFileFilter),
+                           UiString(kUiDefaultExtension), &path))
             return 0;
         g_document.currentPath = path;
     }
@@ -145,10 +114,8 @@ int SaveSong(const std::string& pathToTest) {
     bool written = MidiEncode(g_document.song, path.c_str(), 1) != 0;
     int reason = errno;
     if (!written) {
-        std::string text = UiString(kUiSaveFailed);
-        text += (text.empty() ? "" : "\n\n") + path;
-        if (reason) text += std::string("\n") + std::strerror(reason);
-        modal_message(text, UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        ModalMessage(FileFailureText(kUiSaveFailed, path, reason), UiString(kUiError), ModalButtons::Ok,
+                     ModalIcon::Error);
         RefreshToolbar();
         return 0;
     }
@@ -160,7 +127,7 @@ int SaveSong(const std::string& pathToTest) {
 void OpenSong() {
     if (!ConfirmDiscard(UiString(kUiOpenCaption))) return;
     std::string chosen;
-    if (!modal_open_file(UiString(kUiOpenCaption), DialogStart(), UiStringParts(kUiFileFilter), &chosen))
+    if (!ModalOpenFile(UiString(kUiOpenCaption), DialogStart(), UiStringParts(kUiFileFilter), &chosen))
         return;
     OpenSongFile(chosen);
 }
@@ -168,14 +135,16 @@ void OpenSong() {
 bool OpenSongFile(const std::string& path) {
     MidiSong* song = nullptr;
     if (!MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &song)) {
-        modal_message(OpenFailureText(path), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        // The system's reason, where the file could not be read at all.
+        ModalMessage(FileFailureText(kUiOpenFailed, path, file_read_error(path)), UiString(kUiError),
+                     ModalButtons::Ok, ModalIcon::Error);
         return false;
     }
     g_document.currentPath = path;
     MidiClose(g_document.song);
     g_document.song = song;
     AttachOutput(song);
-    ResetView();
+    ShowNewSong();
     // What was lost in reading is a change the user has not saved.
     const ReadExtent extent = ExtentOf(song);
     if (extent.InPart()) g_document.saved = false;
@@ -184,13 +153,12 @@ bool OpenSongFile(const std::string& path) {
     if (ReadFormatZero(song)) SplitFormat0();
     ClearHistory();
     RefreshToolbar();
-    ResetScrollBars();
     if (extent.InPart()) TellReadInPart(path, extent);
     // The note on fine resolutions comes once the division box shows the song's.
     if (g_document.divisionCache > static_cast<int32_t>(kNewSongDivision) && g_document.divisionWarningPending) {
         Fl::flush();
-        modal_message(UiString(kUiDivisionWarning), UiString(kUiProgramName), ModalButtons::Ok,
-                      ModalIcon::Information);
+        ModalMessage(UiString(kUiDivisionWarning), UiString(kUiProgramName), ModalButtons::Ok,
+                     ModalIcon::Information);
         g_document.divisionWarningPending = false;
     }
     return true;
@@ -207,17 +175,16 @@ int NewSong() {
     MidiSong* song = nullptr;
     if (!MidiCreate(MIDI_DEVICE_NONE, kNewSongDivision, &song) || !FillNewSong(song)) {
         MidiClose(song);
-        modal_message(UiString(kUiCreateFailed), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        ModalMessage(UiString(kUiCreateFailed), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
         return 0;
     }
     MidiClose(g_document.song);
     g_document.song = song;
     AttachOutput(song);
-    ResetView();
+    ShowNewSong();
     g_document.currentPath.clear();
     ClearHistory();
     RefreshToolbar();
-    ResetScrollBars();
     return 1;
 }
 

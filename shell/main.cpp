@@ -110,10 +110,10 @@ int main(int argc, char** argv) {
 
     // A screenshot or a timed start runs without anyone at the screen: questions are answered
     // by default.
-    if (!line.screenshot.empty() || line.quitAfterFirstPaint) modal_script({});
+    if (!line.screenshot.empty() || line.quitAfterFirstPaint) ModalScript({});
     if (!line.file.empty() && OpenSongFile(line.file) && line.track > 0 &&
         static_cast<uint64_t>(line.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
-        g_view.currentTrack = static_cast<uint16_t>(line.track);
+        SelectTrack(static_cast<uint32_t>(line.track));
         RefreshToolbar();
     }
     Screenshot screenshot{line.screenshot};

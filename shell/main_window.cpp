@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "change_notice.h"
+#include "combo_values.h"
 #include "command_table.h"
 #include "controls.h"
 #include "division_combo.h"
@@ -35,10 +36,6 @@ constexpr int kFontSize = 12;
 // A checked (active) mode or switch button shows pressed and tinted.
 const Fl_Color kCheckedColour = fl_rgb_color(176, 204, 240);
 
-constexpr int kZoomEntries = 200;  // 5% .. 1000%
-constexpr int kZoomStepPercent = 5;
-constexpr int kDivisionEntries = 200;  // 16 .. 3200 ticks
-constexpr int kDivisionStep = 16;
 
 // Runs of toolbar buttons: ids first..last side by side from (x, y).
 struct ButtonRun {
@@ -150,10 +147,10 @@ void BuildCombos() {
         RegisterControl(place.id, widget);
     }
     std::vector<std::string> zoom, division, lanes;
-    for (int k = 0; k < kZoomEntries; ++k) zoom.push_back(std::to_string(kZoomStepPercent * (k + 1)) + "%");
-    for (int k = 0; k < kDivisionEntries; ++k)
-        division.push_back(std::to_string(kDivisionStep * (k + 1)) + UiString(kUiTicks));
-    for (int n = 0; n < kControllerNameCount; ++n) lanes.push_back(ControllerName(n));
+    for (int k = 0; k < ComboEntryCount(kComboZoom); ++k) zoom.push_back(std::to_string(ComboValue(kComboZoom, k)) + "%");
+    for (int k = 0; k < ComboEntryCount(kComboDivision); ++k)
+        division.push_back(std::to_string(ComboValue(kComboDivision, k)) + UiString(kUiTicks));
+    for (int k = 0; k < ComboEntryCount(kComboLane); ++k) lanes.push_back(ControllerName(k));
     SetComboEntries(kComboZoom, zoom);
     SetComboEntries(kComboDivision, division);
     SetComboEntries(kComboLane, lanes);

@@ -1,6 +1,7 @@
 #include "toolbar_state.h"
 
 #include "change_notice.h"
+#include "combo_values.h"
 #include "controls.h"
 #include "division_combo.h"
 #include "document.h"
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kZoomStepPercent = 5;
-constexpr int kDivisionStep = 16;
-constexpr int kDivisionEntries = 200;
 
 std::string g_shownTitle;
 
@@ -37,8 +34,8 @@ std::string TrackEntry(uint16_t track) {
 }
 
 void ShowDivision() {
-    const int entry = g_document.divisionCache / kDivisionStep - 1;
-    if (g_document.divisionCache % kDivisionStep == 0 && entry >= 0 && entry < kDivisionEntries) {
+    const int entry = ComboEntry(kComboDivision, g_document.divisionCache);
+    if (entry >= 0) {
         SelectEntry(kComboDivision, entry);
     } else if (Fl_Widget* combo = Control(kComboDivision)) {
         ShowDivisionText(combo, std::to_string(g_document.divisionCache) + UiString(kUiTicks));
@@ -85,8 +82,7 @@ void RefreshToolbar() {
     g_view.dragState = kDragNone;
     const uint64_t trackCount = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
     // An undone track addition takes away the track on show.
-    if (trackCount != MIDI_FAILURE && trackCount > 0 && g_view.currentTrack >= trackCount)
-        g_view.currentTrack = static_cast<uint16_t>(trackCount - 1);
+    SelectTrack(g_view.currentTrack);
     UpdateScrollRanges();
 
     std::vector<std::string> tracks;
@@ -96,8 +92,8 @@ void RefreshToolbar() {
     ShowDivision();
     SelectEntry(kComboTrack, g_view.currentTrack);
     SelectEntry(kComboDevice, g_document.outputDevice + 1);
-    SelectEntry(kComboZoom, static_cast<int>(g_view.zoomPercent) / kZoomStepPercent - 1);
-    SelectEntry(kComboLane, g_view.controllerLane + 2);
+    SelectEntry(kComboZoom, ComboEntry(kComboZoom, static_cast<int>(g_view.zoomPercent)));
+    SelectEntry(kComboLane, ComboEntry(kComboLane, g_view.controllerLane));
 
     UpdateButtonStates();
     UpdateTitle();

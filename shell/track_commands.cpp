@@ -28,23 +28,22 @@ void EditText(uint16_t track, uint64_t flag, int titleLine, int promptLine) {
 
 void AddTrack() {
     const int32_t track = AppendNamedTrack();
-    if (track >= 0) g_view.currentTrack = static_cast<uint16_t>(track);
+    if (track >= 0) SelectTrack(static_cast<uint32_t>(track));
     RefreshToolbar();
 }
 
 void RemoveCurrentTrack() {
-    if (modal_message(UiString(kUiRemoveQuestion), UiString(kUiRemoveCaption), ModalButtons::YesNo,
-                      ModalIcon::Warning) != kAnswerYes)
+    if (ModalMessage(UiString(kUiRemoveQuestion), UiString(kUiRemoveCaption), ModalButtons::YesNo,
+                     ModalIcon::Warning) != kAnswerYes)
         return;
     if (MidiGet(Song(), MIDI_SONG_TRACK_COUNT) == 1) {
-        modal_message(UiString(kUiLastTrack), UiString(kUiLastTrackCaption), ModalButtons::Ok,
-                      ModalIcon::Information);
+        ModalMessage(UiString(kUiLastTrack), UiString(kUiLastTrackCaption), ModalButtons::Ok,
+                     ModalIcon::Information);
         return;
     }
     BeginEdit();
     EditRemoveTrack(g_view.currentTrack);
-    const uint64_t count = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
-    if (g_view.currentTrack >= count) g_view.currentTrack = static_cast<uint16_t>(count - 1);
+    SelectTrack(g_view.currentTrack);
     RenumberTracks();
     EndEdit();
     RefreshToolbar();
@@ -74,12 +73,12 @@ void EditTrackNumber() {
     }
     const uint16_t target = static_cast<uint16_t>(std::strtoll(text.c_str(), nullptr, 10));
     if (target >= MidiGet(Song(), MIDI_SONG_TRACK_COUNT)) {
-        modal_message(UiString(kUiNoSuchTrack), UiString(kUiError), ModalButtons::Ok, ModalIcon::Information);
+        ModalMessage(UiString(kUiNoSuchTrack), UiString(kUiError), ModalButtons::Ok, ModalIcon::Information);
         return;
     }
     BeginEdit();
     EditSwapTracks(g_view.currentTrack, target);
-    g_view.currentTrack = target;
+    SelectTrack(target);
     RenumberTracks();
     EndEdit();
     RefreshToolbar();

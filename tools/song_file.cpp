@@ -1,10 +1,7 @@
 #include "song_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file_facts.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -13,13 +10,8 @@ std::string Quoted(const char* path) { return std::string("\"") + path + "\""; }
 
 // Why MidiOpen refused the file: the system's reason where it cannot be read at all.
 std::string ReadFailure(const char* path) {
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return "cannot read " + Quoted(path) + ": " + std::strerror(errno);
-    struct stat info {};
-    const bool folder = fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
-    close(file);
-    if (folder) return "cannot read " + Quoted(path) + ": " + std::strerror(EISDIR);
-    return "cannot read " + Quoted(path) + ": not a Standard MIDI File";
+    const int reason = file_read_error(path);
+    return "cannot read " + Quoted(path) + ": " + (reason != 0 ? std::strerror(reason) : "not a Standard MIDI File");
 }
 
 }  // namespace

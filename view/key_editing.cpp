@@ -7,7 +7,6 @@
 #include "note_preview.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Scrollbar.H>
 
 namespace {
 
@@ -60,8 +59,7 @@ bool OnKeyDown(int key, bool repeat) {
     default:
         if (key >= '0' && key <= '9') {
             // The digit d puts key 12 d near the middle and makes the letters start there.
-            v.keyPosition = 127 - kOctave * (key - '0');
-            if (Fl_Scrollbar* bar = ScrollBar(kScrollVertical)) bar->Fl_Slider::value(v.keyPosition);
+            SetKeyPosition(127 - kOctave * (key - '0'));
             break;
         }
         const bool selectAll = key == 'A' && Ctrl();

@@ -4,6 +4,7 @@
 
 #include "change_notice.h"
 #include "edit_bracket.h"
+#include "engine_copies.h"
 #include "lane_values.h"
 #include "note_operations.h"
 #include "note_preview.h"
@@ -34,30 +35,6 @@ void Redraw() { NotifyChange(kNoticeRedraw); }
 
 void TakeFocus() { FocusView(); }
 
-// A copy of the current track's events and its note spans.
-struct NoteSpans {
-    MidiEvent* events = nullptr;
-    uint32_t count = 0;
-    MidiFilterRecord* spans = nullptr;
-    uint32_t spanCount = 0;
-    NoteSpans() {
-        const uint64_t total = MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_EVENT_COUNT);
-        if (total == 0 || total == MIDI_FAILURE) return;
-        count = MidiGetTrackEvents(Song(), g_view.currentTrack, 0, total - 1, MIDI_UNIT_INDEX, &events);
-        if (count)
-            spanCount = MidiFilterTrackEvents(Song(), g_view.currentTrack, 0, count - 1, MIDI_UNIT_INDEX,
-                                              MIDI_FILTER_NOTE_SPAN, &spans);
-    }
-    ~NoteSpans() {
-        if (count) MidiCleanEvents(count, events);
-        if (spans) MidiFreeBuffer(spans);
-    }
-    NoteSpans(const NoteSpans&) = delete;
-    NoteSpans& operator=(const NoteSpans&) = delete;
-    const MidiEvent& On(uint32_t s) const { return events[spans[s].first]; }
-    const MidiEvent& Partner(uint32_t s) const { return events[spans[s].last]; }
-};
-
 void SetLaneValueAt(int y) {
     int value = kLaneTop - (y - g_view.lane.top);
     if (value < 0 || value > kLaneTop) return;
@@ -84,13 +61,11 @@ void AutoScrollHorizontally() {
     else if (v.pointerX > v.notes.right - kAutoScrollRightMargin) p += step;
     if (p < 0 || p == v.scrollTick || p > INT32_MAX) return;
     v.mouseTick += static_cast<int32_t>(p - v.scrollTick);
-    v.scrollTick = static_cast<int32_t>(p);
+    SetScrollTick(p);
     Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal);
-    if (!bar) return;
     const uint64_t end = MidiGet(Song(), MIDI_SONG_END_TICK);
-    if (end != MIDI_FAILURE && static_cast<uint64_t>(p) > end)
+    if (bar && end != MIDI_FAILURE && static_cast<uint64_t>(p) > end)
         bar->Fl_Slider::bounds(0, static_cast<double>(int64_t{v.visibleTicks} + v.scrollTick));
-    bar->Fl_Slider::value(static_cast<double>(p));
 }
 
 void AutoScrollVertically() {
@@ -101,25 +76,25 @@ void AutoScrollVertically() {
     else return;
     if (q < 0 || q > 127) return;
     v.mouseKey += v.keyPosition - q;
-    v.keyPosition = q;
-    if (Fl_Scrollbar* bar = ScrollBar(kScrollVertical)) bar->Fl_Slider::value(q);
+    SetKeyPosition(q);
 }
 
-// One copy of the track's notes for all that one mouse move needs, made when first needed.
+// One copy of the current track's notes for all that one mouse move needs, made when first
+// needed: a band selection and the hover cursor read it, a move or resize drag needs none.
 struct NotesOfOneMove {
-    std::unique_ptr<NoteSpans> spans;
-    const NoteSpans& Get() {
-        if (!spans) spans = std::make_unique<NoteSpans>();
-        return *spans;
+    std::unique_ptr<NoteSpanCopy> notes;
+    const NoteSpanCopy& Get() {
+        if (!notes) notes = std::make_unique<NoteSpanCopy>(Song(), g_view.currentTrack);
+        return *notes;
     }
 };
 
 int HoverCursor(NotesOfOneMove& copy) {
     if (g_view.dragState == kDragMove) return kCursorMove;
     if (g_view.dragState == kDragResize) return kCursorResize;
-    const NoteSpans& notes = copy.Get();
+    const NoteSpanCopy& notes = copy.Get();
     const uint32_t tick = static_cast<uint32_t>(g_view.mouseTick);
-    for (uint32_t s = 0; g_view.mouseTick >= 0 && s < notes.spanCount; ++s) {
+    for (uint32_t s = 0; g_view.mouseTick >= 0 && s < notes.spans.count; ++s) {
         const MidiEvent& on = notes.On(s);
         if (on.data.bytes[0] != g_view.mouseKey) continue;
         const uint32_t end = notes.Partner(s).tick;
@@ -128,8 +103,6 @@ int HoverCursor(NotesOfOneMove& copy) {
     }
     return kCursorArrow;
 }
-
-int SelectNotesIn(const NoteSpans& notes);
 
 int CursorFor(int area, NotesOfOneMove& copy) {
     switch (area) {
@@ -147,33 +120,32 @@ void ApplyCursor(int index) {
     if (view && view->window()) view->window()->cursor(kCursors[index]);
 }
 
-}  // namespace
-
-int SelectNotes() {
-    NoteSpans notes;
-    return SelectNotesIn(notes);
+void ShowCursor(int index) {
+    if (index == g_view.cursorIndex) return;
+    g_view.cursorIndex = index;
+    ApplyCursor(index);
 }
 
-namespace {
-
-int SelectNotesIn(const NoteSpans& notes) {
+// The drag a press in the note area starts, from the notes under the press and the band from
+// the anchor to the mouse; writes the marks that change.
+DragState SelectNotesIn(const NoteSpanCopy& notes) {
     ViewState& v = g_view;
     const int32_t minTick = std::min(v.anchorTick, v.mouseTick), maxTick = std::max(v.anchorTick, v.mouseTick);
     const int32_t minKey = std::min(v.anchorKey, v.mouseKey), maxKey = std::max(v.anchorKey, v.mouseKey);
     const bool ctrl = Fl::event_state(FL_CTRL) != 0, shift = Fl::event_state(FL_SHIFT) != 0;
     const uint16_t markTo = ctrl ? 0 : 1;
-    std::vector<uint16_t> marks(notes.count);
-    for (uint32_t i = 0; i < notes.count; ++i) marks[i] = notes.events[i].mark;
+    std::vector<uint16_t> marks(notes.copy.count);
+    for (uint32_t i = 0; i < notes.copy.count; ++i) marks[i] = notes.copy.events[i].mark;
     auto mark = [&](uint32_t s, uint16_t value) {
-        marks[static_cast<size_t>(notes.spans[s].first)] = value;
-        marks[static_cast<size_t>(notes.spans[s].last)] = value;
+        marks[static_cast<size_t>(notes.spans.records[s].first)] = value;
+        marks[static_cast<size_t>(notes.spans.records[s].last)] = value;
     };
 
-    int result = kDragRubberBand;
+    DragState result = kDragRubberBand;
     int64_t hit = -1;
     bool keep = false;
     if (v.dragState == kDragNone) {
-        for (uint32_t s = 0; s < notes.spanCount; ++s) {
+        for (uint32_t s = 0; s < notes.spans.count; ++s) {
             const MidiEvent& on = notes.On(s);
             const int64_t a = on.tick, b = notes.Partner(s).tick;
             if (a > minTick || minTick > b || on.data.bytes[0] != v.anchorKey) continue;
@@ -186,7 +158,7 @@ int SelectNotesIn(const NoteSpans& notes) {
         }
     }
     if (!keep && (v.dragState == kDragNone || v.dragState == kDragRubberBand)) {
-        for (uint32_t s = 0; s < notes.spanCount; ++s) {
+        for (uint32_t s = 0; s < notes.spans.count; ++s) {
             const MidiEvent& on = notes.On(s);
             const int key = on.data.bytes[0];
             const bool inBand = on.tick >= static_cast<int64_t>(minTick) &&
@@ -196,18 +168,18 @@ int SelectNotesIn(const NoteSpans& notes) {
         }
     }
     // Only the marks that change are written: a band dragged over a long track stays quick.
-    for (uint32_t i = 0; i < notes.count; ++i)
-        if (marks[i] != notes.events[i].mark) MidiEventSet(Song(), v.currentTrack, i, MIDI_EVENT_MARK, marks[i]);
+    for (uint32_t i = 0; i < notes.copy.count; ++i)
+        if (marks[i] != notes.copy.events[i].mark) MidiEventSet(Song(), v.currentTrack, i, MIDI_EVENT_MARK, marks[i]);
     return result;
 }
 
-void ShowCursor(int index) {
-    if (index == g_view.cursorIndex) return;
-    g_view.cursorIndex = index;
-    ApplyCursor(index);
-}
-
 }  // namespace
+
+DragState SelectNotes() {
+    // The notes with their marks, for the press to hit and select.
+    const NoteSpanCopy notes(Song(), g_view.currentTrack);
+    return SelectNotesIn(notes);
+}
 
 void OnLeftButtonDown(int x, int y) {
     ViewState& v = g_view;
@@ -215,7 +187,6 @@ void OnLeftButtonDown(int x, int y) {
     v.pointerX = x, v.pointerY = y;
     v.anchorTick = v.mouseTick = XToTick(x);
     v.anchorKey = v.mouseKey = YToKey(y);
-    v.leftButtonDown = true;
     switch (HitTestArea(x, y)) {
     case kRegionRuler: MovePlayPosition(); break;
     case kRegionStrip: v.dragState = kDragStrip; break;
@@ -235,7 +206,6 @@ void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
     ViewState& v = g_view;
     UpdateViewScale();
     const int area = HitTestArea(x, y);
-    v.leftButtonDown = leftButtonDown, v.rightButtonDown = rightButtonDown;
     v.pointerX = x, v.pointerY = y;
     v.mouseTick = XToTick(x);
     v.mouseKey = YToKey(y);
@@ -272,14 +242,10 @@ void OnLeftButtonUp() {
     switch (v.dragState) {
     case kDragResize: ResizeNotes(track, v.anchorTick, v.mouseTick); break;
     case kDragMove: MoveNotes(track, v.mouseTick - v.anchorTick, v.mouseKey - v.anchorKey); break;
-    case kDragInsert:
-        InsertNote(track, v.mouseTick, v.mouseKey,
-                   (int64_t{ViewDivision()} * 8) >> (v.noteLengthMode - kModeFirstLength));
-        break;
+    case kDragInsert: InsertNote(track, v.mouseTick, v.mouseKey, NoteLengthTicks(v.noteLengthMode, ViewDivision())); break;
     case kDragStrip: EditStripEvent(); break;
     default: break;
     }
-    v.leftButtonDown = false;
     v.valueTipShown = false;
     v.dragState = kDragNone;
     v.anchorTick = v.anchorKey = -1;
@@ -292,7 +258,6 @@ void OnRightButtonDown(int x, int y) {
     UpdateViewScale();
     v.anchorTick = v.mouseTick = XToTick(x);
     v.anchorKey = v.mouseKey = YToKey(y);
-    v.rightButtonDown = true;
     switch (HitTestArea(x, y)) {
     case kRegionStrip: DeleteAtAnchor(); break;
     case kRegionLane: EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick); break;
@@ -304,14 +269,8 @@ void OnRightButtonDown(int x, int y) {
 
 void OnRightButtonUp() {
     ViewState& v = g_view;
-    v.rightButtonDown = false;
     v.dragState = kDragNone;
     v.anchorTick = v.anchorKey = -1;
     v.valueTipShown = false;
     Redraw();
-}
-
-void UpdateCursor(int area) {
-    NotesOfOneMove copy;
-    ShowCursor(CursorFor(area, copy));
 }

@@ -178,11 +178,7 @@ void FollowPlayback() {
         const int64_t p = position == MIDI_FAILURE ? 0 : static_cast<int64_t>(std::min<uint64_t>(position, INT32_MAX));
         const int64_t d = std::llabs(int64_t{g_view.scrollTick} - p);
         const int64_t visible = g_view.visibleTicks;
-        if (visible <= d && d <= 2 * visible && !g_view.userScrolling) {
-            g_view.scrollTick = static_cast<int32_t>(p);
-            if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal))
-                SetBar(bar, p, static_cast<int64_t>(bar->maximum()));
-        }
+        if (visible <= d && d <= 2 * visible && !g_view.userScrolling) SetScrollTick(p);
         if (!g_view.playStateShown) {
             g_view.playStateShown = true;
             NotifyChange(kNoticeButtons);
@@ -194,16 +190,14 @@ void FollowPlayback() {
 void RewindSong() {
     BeginEdit();
     MidiReset(g_document.song);
-    g_view.scrollTick = 0;
-    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(0);
+    SetScrollTick(0);
     EndEdit();
 }
 
 void GoToSongEnd() {
     BeginEdit();
     const int64_t positionTicks = std::max<int64_t>(SongEndTick() - g_view.visibleTicks, 0);
-    g_view.scrollTick = static_cast<int32_t>(std::min<int64_t>(positionTicks, INT32_MAX));
+    SetScrollTick(positionTicks);
     MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(positionTicks));
-    if (Fl_Scrollbar* bar = ScrollBar(kScrollHorizontal)) bar->value(static_cast<int>(g_view.scrollTick));
     EndEdit();
 }

@@ -5,6 +5,7 @@
 
 #include "change_notice.h"
 #include "edit_bracket.h"
+#include "event_kinds.h"
 #include "input_box.h"
 #include "meta_texts.h"
 #include "program_channels.h"
@@ -22,11 +23,10 @@ namespace {
 
 // The kinds of event each category of the strip stands for, and the texts that ask for one.
 struct StripKind {
-    int category;
+    EventCategory category;
     uint64_t flags;
     int caption, prompt;  // UI strings; -1 where the category has no text to ask for
 };
-constexpr uint64_t kOtherEventFlags = 0x0FA4F900;  // every kind without an editor of its own
 constexpr StripKind kStripKinds[] = {
     {kCategoryTempo, MIDI_FLAG_TEMPO, -1, -1},
     {kCategoryText, MIDI_FLAG_TEXT, kUiTextCaption, kUiTextPrompt},
@@ -36,7 +36,7 @@ constexpr StripKind kStripKinds[] = {
     {kCategoryOther, kOtherEventFlags, -1, -1},
 };
 
-const StripKind* KindOf(int category) {
+const StripKind* KindOf(EventCategory category) {
     for (const StripKind& kind : kStripKinds)
         if (kind.category == category) return &kind;
     return nullptr;

@@ -1,6 +1,7 @@
 #include "view.h"
 
 #include "drawing_objects.h"
+#include "engine_copies.h"
 #include "midi_message.h"
 #include "program_names.h"
 #include "text_resources.h"
@@ -159,8 +160,8 @@ int32_t DrawTrackContent() {
     const ViewState& v = g_view;
     int32_t tip = v.valueTipShown ? v.valueTipValue : -1;
     MidiSong* song = g_document.song;
-    const uint64_t count = song ? MidiTrackGet(song, v.currentTrack, MIDI_TRACK_EVENT_COUNT) : 0;
-    if (count == 0 || count == MIDI_FAILURE) return tip;
+    const uint32_t count = TrackEventCount(song, v.currentTrack);
+    if (count == 0) return tip;
 
     const int64_t limit = TruncToInt(v.scrollTick + v.visibleTicks + ScrollBarWidth() / v.pixelsPerTick);
     const int64_t m = TruncToInt(kLeftMarginPixels / v.pixelsPerTick);
@@ -170,23 +171,21 @@ int32_t DrawTrackContent() {
     const int64_t lastIndex = v.dragState == kDragMove ? static_cast<int64_t>(count) - 1
                                                        : LastIndexAtOrBefore(song, v.currentTrack, count, limit);
     if (lastIndex < 0) return tip;
-    MidiEvent* events = nullptr;
-    const uint32_t n = MidiGetTrackEvents(song, v.currentTrack, 0, lastIndex, MIDI_UNIT_INDEX, &events);
-    if (n == 0) return tip;
-    MidiFilterRecord* records = nullptr;
-    const uint32_t recordCount = MidiFilterTrackEvents(song, v.currentTrack, 0, lastIndex, MIDI_UNIT_INDEX, kPaintFilter, &records);
+    const EventCopy copy(song, v.currentTrack, 0, static_cast<uint64_t>(lastIndex));
+    if (copy.count == 0) return tip;
+    const FilterCopy records(song, v.currentTrack, 0, static_cast<uint64_t>(lastIndex), MIDI_UNIT_INDEX, kPaintFilter);
     const uint64_t endTick = MidiTrackGet(song, v.currentTrack, MIDI_TRACK_END_TICK);
-    const int64_t trackEndTick = endTick == MIDI_FAILURE ? events[n - 1].tick : static_cast<int64_t>(endTick);
+    const int64_t trackEndTick = endTick == MIDI_FAILURE ? copy.events[copy.count - 1].tick : static_cast<int64_t>(endTick);
 
     BankState bank;
     int64_t lastLabelEnd = 0;
     int labelRow = 0;
     const int64_t leftmost = int64_t{v.scrollTick} - m;
     const double laneBarWidth = v.pixelsPerTick * ViewDivision() * kLaneBarQuarters + 1;
-    for (uint32_t r = 0; r < recordCount; ++r) {
-        const MidiFilterRecord& record = records[r];
-        if (record.first < 0 || record.first >= n) continue;
-        const MidiEvent& e = events[record.first];
+    for (uint32_t r = 0; r < records.count; ++r) {
+        const MidiFilterRecord& record = records.records[r];
+        if (record.first < 0 || record.first >= copy.count) continue;
+        const MidiEvent& e = copy.events[record.first];
         const int64_t t = e.tick;
         if (t > limit) break;
 
@@ -198,7 +197,7 @@ int32_t DrawTrackContent() {
         int laneValue = 0;
         int64_t width = 0, u = t;
         if (record.kind == MIDI_FILTER_NOTE_SPAN) {
-            u = record.last >= 0 && record.last < n ? int64_t{events[record.last].tick} : trackEndTick;
+            u = record.last >= 0 && record.last < copy.count ? int64_t{copy.events[record.last].tick} : trackEndTick;
             width = u - t;
             if (t + width < leftmost) continue;
             if (v.controllerLane == kLaneVelocity) hasLaneValue = true, laneValue = e.data.bytes[1];
@@ -248,7 +247,5 @@ int32_t DrawTrackContent() {
             DrawEventIcon(label->icon, TruncToInt(realX - kIconOffsetX), v.strip.top + kIconOffsetY,
                           label->icon == v.eventCategory && v.mouseTick == t);
     }
-    MidiCleanEvents(n, events);
-    if (records) MidiFreeBuffer(records);
     return tip;
 }

@@ -26,6 +26,20 @@ void FocusView();
 // How often the window system has drawn the view; the start-up benchmark waits for the first.
 unsigned ViewPaintCount();
 
+// The view's state changes through these, which keep the state, its scroll bar and its rule
+// together; the callers repaint.
+// The start values for a new or opened song: zoom, the first track, the velocity lane, the
+// song's start and the middle keys, with both scroll bars.
+void ResetViewForSong();
+// Makes `track` current; past the song's last track, the last one.
+void SelectTrack(uint32_t track);
+void SetZoomPercent(double zoomPercent);
+// The tick at the note area's left edge, kept within 0..INT32_MAX, and the horizontal bar.
+void SetScrollTick(int64_t tick);
+// The vertical scroll position, kept within 0..127, and the vertical bar.
+void SetKeyPosition(int32_t keyPosition);
+void SetControllerLane(ControllerLane lane);
+
 // Geometry.
 void UpdateViewScale();
 int HitTestArea(int x, int y);
@@ -70,9 +84,7 @@ bool OnKeyDown(int key, bool repeat);
 void OnKeyUp(int key);
 // The drag state a press in the note area starts (rubber band, resize or move), marking the
 // notes it selects; in a rubber-band drag it follows the band.
-int SelectNotes();
-// The cursor for the pointer over region `area`; kept in the view state's cursor index.
-void UpdateCursor(int area);
+DragState SelectNotes();
 // The release of a press in the event strip: edits, adds or moves the event of the category.
 void EditStripEvent();
 // The right button on the event strip: removes the category's event at the anchor tick.

@@ -108,7 +108,7 @@ void DrawInsertOutline() {
     const ViewState& v = g_view;
     if (v.noteLengthMode < kModeFirstLength || v.noteLengthMode > kModeLast) return;
     const int32_t x = TickToX(v.mouseTick), y = KeyToY(v.mouseKey);
-    const int64_t length = (int64_t{ViewDivision()} * 8) >> (v.noteLengthMode - kModeFirstLength);
+    const int64_t length = NoteLengthTicks(v.noteLengthMode, ViewDivision());
     const int32_t bottom = TruncToInt(y + v.pixelsPerKey);
     if (y >= v.notes.top && bottom <= v.notes.bottom)
         DrawBox(x, y, TruncToInt(x + length * v.pixelsPerTick), bottom, kPenDotted, kBrushHollow);
@@ -196,8 +196,6 @@ void CopyToWindow() {
 void LayoutView(int width, int height) {
     ViewState& v = g_view;
     const int bar = ScrollBarWidth();
-    v.clientWidth = width;
-    v.clientHeight = height;
     v.ruler = {0, kToolbarHeight, width, kToolbarHeight + kRulerHeight};
     v.strip = {0, v.ruler.bottom, width, v.ruler.bottom + kStripHeight};
     v.keyboard = {0, v.strip.bottom, kKeyboardWidth, height};

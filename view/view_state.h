@@ -13,10 +13,12 @@ constexpr int kScrollVertical = 53;
 constexpr int kScrollHorizontal = 54;
 
 // Note length modes (buttons 30-38): 30 selects and drags, 31-38 insert notes of
-// (division * 8) >> (mode - 31) ticks.
-constexpr int kModeSelect = 30;
-constexpr int kModeFirstLength = 31;
-constexpr int kModeLast = 38;
+// NoteLengthTicks, from two whole notes down to a sixty-fourth.
+enum NoteLengthMode : int { kModeSelect = 30, kModeFirstLength = 31, kModeLast = 38 };
+// The length of the notes a length mode inserts, (division * 8) >> (mode - 31) ticks.
+constexpr int64_t NoteLengthTicks(NoteLengthMode mode, int32_t division) {
+    return (int64_t{division} * 8) >> (mode - kModeFirstLength);
+}
 // Event categories (buttons 39-45), edited in the event strip.
 enum EventCategory : int {
     kCategoryProgram = 39, kCategoryTempo = 40, kCategoryText = 41, kCategoryLyric = 42,
@@ -34,7 +36,6 @@ struct ViewRect {
 struct ViewState {
     // Regions, set by LayoutView.
     ViewRect ruler{}, strip{}, keyboard{}, notes{}, lane{};
-    int32_t clientWidth = 0, clientHeight = 0;
     // Scale and scroll.
     double zoomPercent = 100;       // both axes, 5..1000 in steps of 5
     double pixelsPerTick = 8.0;
@@ -47,18 +48,17 @@ struct ViewState {
     int32_t anchorTick = -1, anchorKey = -1;
     int32_t mouseTick = 0, mouseKey = 0;
     int32_t dragTickDelta = 0, dragKeyDelta = 0;
-    int32_t dragState = kDragNone;
+    DragState dragState = kDragNone;
     int32_t pointerX = 0, pointerY = 0;
-    bool leftButtonDown = false, rightButtonDown = false;
     int32_t lastPreviewKey = -1;     // the keyboard column's key that sounds
     bool valueTipShown = false;      // the lane value just set, beside the pointer
     int32_t valueTipValue = 0;
     int32_t cursorIndex = 0;         // 0 arrow, 1 hand, 2 up arrow, 3 size-all, 4 size west-east
     // Tools.
     uint16_t currentTrack = 0;
-    int32_t noteLengthMode = kModeSelect;
-    int32_t eventCategory = kCategoryProgram;
-    int32_t controllerLane = kLaneVelocity;  // a lane of lane_values.h
+    NoteLengthMode noteLengthMode = kModeSelect;
+    EventCategory eventCategory = kCategoryProgram;
+    ControllerLane controllerLane = kLaneVelocity;
     // Following playback.
     bool userScrolling = false;
     bool playStateShown = false;

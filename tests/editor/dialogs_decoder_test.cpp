@@ -210,7 +210,7 @@ TEST_F(DecoderWindowTest, ALargeListingIsBuiltWhileTheWindowIsOpen) {
 
 TEST_F(DecoderWindowTest, SavesTheListingBesideTheSong) {
     const std::string out = scratch_.File("listing.txt");
-    modal_script({ModalScriptAnswer{kAnswerOk, out}});
+    ModalScript({ModalScriptAnswer{kAnswerOk, out}});
     std::string shown;
     WhenReady([&](Fl_Window* window) {
         shown = Shown(window);
@@ -220,24 +220,24 @@ TEST_F(DecoderWindowTest, SavesTheListingBesideTheSong) {
     ShowDecoder(Song(), path_, scratch_.path());
     const Bytes saved = ReadFile(out);
     EXPECT_EQ(std::string(saved.begin(), saved.end()), shown);
-    ASSERT_EQ(modal_script_log().size(), 1u);
-    EXPECT_EQ(modal_script_log()[0].kind, ModalRecord::SaveFile);
-    EXPECT_EQ(modal_script_log()[0].text, scratch_.File("fixture.txt"));
+    ASSERT_EQ(ModalScriptLog().size(), 1u);
+    EXPECT_EQ(ModalScriptLog()[0].kind, ModalRecord::SaveFile);
+    EXPECT_EQ(ModalScriptLog()[0].text, scratch_.File("fixture.txt"));
 }
 
 TEST_F(DecoderWindowTest, AFailedSaveTellsWhereAndWhy) {
     const std::string out = scratch_.File("missing/listing.txt");
-    modal_script({ModalScriptAnswer{kAnswerOk, out}, ModalScriptAnswer{kAnswerOk, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerOk, out}, ModalScriptAnswer{kAnswerOk, ""}});
     WhenReady([&](Fl_Window* window) {
         Press(window, kUiSaveAsButton);
         window->hide();
     });
     ShowDecoder(Song(), path_, scratch_.path());
-    ASSERT_EQ(modal_script_log().size(), 2u);
-    EXPECT_EQ(modal_script_log()[1].kind, ModalRecord::Message);
-    EXPECT_NE(modal_script_log()[1].text.find(UiString(kUiListingSaveFailed)), std::string::npos);
-    EXPECT_NE(modal_script_log()[1].text.find(out), std::string::npos);
-    EXPECT_NE(modal_script_log()[1].text.find(strerror(ENOENT)), std::string::npos);
+    ASSERT_EQ(ModalScriptLog().size(), 2u);
+    EXPECT_EQ(ModalScriptLog()[1].kind, ModalRecord::Message);
+    EXPECT_NE(ModalScriptLog()[1].text.find(UiString(kUiListingSaveFailed)), std::string::npos);
+    EXPECT_NE(ModalScriptLog()[1].text.find(out), std::string::npos);
+    EXPECT_NE(ModalScriptLog()[1].text.find(strerror(ENOENT)), std::string::npos);
     EXPECT_FALSE(FileExists(out));
 }
 
@@ -258,13 +258,13 @@ TEST_F(DecoderWindowTest, FindSelectsTheTextAndTellsWhenThereIsNone) {
         Press(window, kUiFindButton);
         window->hide();
     });
-    modal_script({ModalScriptAnswer{kAnswerOk, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerOk, ""}});
     ShowDecoder(Song(), path_, scratch_.path());
     EXPECT_EQ(first, "Bass");
     EXPECT_EQ(again, "Bass");
     EXPECT_EQ(firstPosition, againPosition);
-    ASSERT_EQ(modal_script_log().size(), 1u);
-    EXPECT_EQ(modal_script_log()[0].text, UiString(kUiTextNotFound));
+    ASSERT_EQ(ModalScriptLog().size(), 1u);
+    EXPECT_EQ(ModalScriptLog()[0].text, UiString(kUiTextNotFound));
 }
 
 TEST_F(DecoderWindowTest, TheListingFollowsTheWindowsSize) {
@@ -286,7 +286,7 @@ TEST_F(DecoderWindowTest, TheListingFollowsTheWindowsSize) {
 }
 
 TEST_F(DecoderWindowTest, WithoutASongAChosenFileIsListed) {
-    modal_script({ModalScriptAnswer{kAnswerOk, path_}});
+    ModalScript({ModalScriptAnswer{kAnswerOk, path_}});
     std::string shown;
     WhenReady([&](Fl_Window* window) {
         shown = Shown(window);
@@ -294,18 +294,18 @@ TEST_F(DecoderWindowTest, WithoutASongAChosenFileIsListed) {
     });
     EXPECT_EQ(ShowDecoder(nullptr, "", scratch_.path()), kDecoderClosed);
     EXPECT_EQ(shown, SongListing(Song()));
-    EXPECT_EQ(modal_script_log().at(0).kind, ModalRecord::OpenFile);
-    EXPECT_EQ(modal_script_log().at(0).text, scratch_.path());
+    EXPECT_EQ(ModalScriptLog().at(0).kind, ModalRecord::OpenFile);
+    EXPECT_EQ(ModalScriptLog().at(0).text, scratch_.path());
 }
 
 TEST_F(DecoderWindowTest, WithoutASongNothingShowsWhenNoFileCanBeListed) {
     const std::string notMidi = WriteSong("not.mid", Hex("\"just some text\""));
-    modal_script({ModalScriptAnswer{kAnswerCancel, ""}, ModalScriptAnswer{kAnswerOk, notMidi},
-                  ModalScriptAnswer{kAnswerOk, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerCancel, ""}, ModalScriptAnswer{kAnswerOk, notMidi},
+                 ModalScriptAnswer{kAnswerOk, ""}});
     EXPECT_EQ(ShowDecoder(nullptr, "", scratch_.path()), kDecoderNotShown);
     EXPECT_EQ(ShowDecoder(nullptr, "", scratch_.path()), kDecoderNotShown);
-    ASSERT_EQ(modal_script_log().size(), 3u);
-    EXPECT_EQ(modal_script_log()[2].text, UiString(kUiOpenFailed));
+    ASSERT_EQ(ModalScriptLog().size(), 3u);
+    EXPECT_EQ(ModalScriptLog()[2].text, UiString(kUiOpenFailed));
 }
 
 }  // namespace

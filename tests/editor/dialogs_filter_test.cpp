@@ -206,11 +206,11 @@ TEST_F(FilterTest, AnInvalidRangeIsRefusedAndNothingIsWritten) {
     for (const BadRange& range : {BadRange{"00", "04"}, BadRange{"02", "02"}, BadRange{"03", "01"}}) {
         FilterForm form = Form();
         Range(form, range.from, range.to);
-        modal_script({ModalScriptAnswer{kAnswerOk, ""}});
+        ModalScript({ModalScriptAnswer{kAnswerOk, ""}});
         EXPECT_EQ(RunFilter(Song(), form), 0) << range.from << "-" << range.to;
-        ASSERT_EQ(modal_script_log().size(), 1u);
-        EXPECT_EQ(modal_script_log()[0].text, UiString(kUiBadTimeRange));
-        EXPECT_EQ(modal_script_log()[0].icon, ModalIcon::Warning);
+        ASSERT_EQ(ModalScriptLog().size(), 1u);
+        EXPECT_EQ(ModalScriptLog()[0].text, UiString(kUiBadTimeRange));
+        EXPECT_EQ(ModalScriptLog()[0].icon, ModalIcon::Warning);
     }
     EXPECT_FALSE(FileExists(out_));
 }
@@ -218,7 +218,7 @@ TEST_F(FilterTest, AnInvalidRangeIsRefusedAndNothingIsWritten) {
 TEST_F(FilterTest, TimeFieldsThatAreNotNumbersCountZero) {
     FilterForm form = Form();
     Range(form, "x1", "");  // 0 to 0: no range
-    modal_script({ModalScriptAnswer{kAnswerOk, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerOk, ""}});
     EXPECT_EQ(RunFilter(Song(), form), 0);
     form.fromSeconds = "";
     form.toSeconds = "1";
@@ -230,22 +230,22 @@ TEST_F(FilterTest, TimeFieldsThatAreNotNumbersCountZero) {
 
 TEST_F(FilterTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     WriteFile(out_, Hex("\"keep me\""));
-    modal_script({ModalScriptAnswer{kAnswerNo, ""}, ModalScriptAnswer{kAnswerYes, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerNo, ""}, ModalScriptAnswer{kAnswerYes, ""}});
     EXPECT_EQ(RunFilter(Song(), Form()), 0);
     EXPECT_EQ(ReadFile(out_), Hex("\"keep me\""));
     EXPECT_EQ(RunFilter(Song(), Form()), 1);
     EXPECT_EQ(Written().size(), 2u);
-    ASSERT_EQ(modal_script_log().size(), 2u);
-    EXPECT_EQ(modal_script_log()[0].text, UiString(kUiReplaceQuestion));
+    ASSERT_EQ(ModalScriptLog().size(), 2u);
+    EXPECT_EQ(ModalScriptLog()[0].text, UiString(kUiReplaceQuestion));
 }
 
 TEST_F(FilterTest, AFailedWriteTellsWhereAndWhy) {
     FilterForm form = Form();
     form.outputPath = scratch_.File("missing/out.mid");
-    modal_script({ModalScriptAnswer{kAnswerOk, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerOk, ""}});
     EXPECT_EQ(RunFilter(Song(), form), 0);
-    ASSERT_EQ(modal_script_log().size(), 1u);
-    const std::string& text = modal_script_log()[0].text;
+    ASSERT_EQ(ModalScriptLog().size(), 1u);
+    const std::string& text = ModalScriptLog()[0].text;
     EXPECT_NE(text.find(UiString(kUiSaveFailed)), std::string::npos);
     EXPECT_NE(text.find(form.outputPath), std::string::npos);
     EXPECT_NE(text.find(strerror(ENOENT)), std::string::npos);
@@ -368,7 +368,7 @@ TEST_F(FilterWindowTest, StaysOpenWhileTheRangeIsWrong) {
     WhenOpen([&](Fl_Window* window) {
         Nth<Fl_Input>(window, 0)->value(out_.c_str());
         Nth<Fl_Input>(window, 5)->value("59");  // to 00:59:125, beyond the song
-        modal_script({ModalScriptAnswer{kAnswerOk, ""}});
+        ModalScript({ModalScriptAnswer{kAnswerOk, ""}});
         Button(window, kUiOk)->do_callback();
         stillOpen = window->shown();
         Button(window, kUiCancel)->do_callback();
@@ -381,14 +381,14 @@ TEST_F(FilterWindowTest, StaysOpenWhileTheRangeIsWrong) {
 TEST_F(FilterWindowTest, BrowseChangesTheOutputName) {
     std::string shown;
     WhenOpen([&](Fl_Window* window) {
-        modal_script({ModalScriptAnswer{kAnswerOk, out_}});
+        ModalScript({ModalScriptAnswer{kAnswerOk, out_}});
         Button(window, kUiBrowse)->do_callback();
         shown = Nth<Fl_Input>(window, 0)->value();
         window->do_callback();  // the close button
     });
     OpenFilterWindow(scratch_.path());
     EXPECT_EQ(shown, out_);
-    EXPECT_EQ(modal_script_log().at(0).kind, ModalRecord::SaveFile);
+    EXPECT_EQ(ModalScriptLog().at(0).kind, ModalRecord::SaveFile);
 }
 
 TEST_F(FilterWindowTest, ClosesItselfWhenTheSongIsReplaced) {

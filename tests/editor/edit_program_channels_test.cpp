@@ -37,6 +37,14 @@ const ChannelCase kChannelCases[] = {
       Meta(18, 0x01, {'x'}), Msg1(20, 0xC2, 0), NoteOff(30, 60), NoteOn(40, 64, 90), NoteOn(50, 64, 0)},
      {Msg1(0, 0xC1, 0), NoteOn(10, 60, 90, 1), Msg(12, 0xA1, 60, 30), Msg1(14, 0xD1, 40), Msg(16, 0xE1, 0, 70),
       Meta(18, 0x01, {'x'}), Msg1(20, 0xC2, 0), NoteOff(30, 60, 1), NoteOn(40, 64, 90, 2), NoteOn(50, 64, 0, 2)}},
+    {"AtOneTickEverythingTakesTheChannelOfTheLastProgramThere",
+     {Msg1(0, 0xC0, 0), Msg(96, 0xB2, 0, 121), Msg1(96, 0xC1, 5), Msg1(96, 0xC2, 7), Msg(96, 0xE5, 0, 64),
+      NoteOn(96, 60, 90), NoteOff(120, 60)},
+     {Msg1(0, 0xC0, 0), Msg(96, 0xB2, 0, 121), Msg1(96, 0xC2, 5), Msg1(96, 0xC2, 7), Msg(96, 0xE2, 0, 64),
+      NoteOn(96, 60, 90, 2), NoteOff(120, 60, 2)}},
+    {"BankSelectsBeforeTheirProgramAtItsTickStayOnItsChannel",
+     {Msg1(0, 0xC0, 0), Msg(96, 0xB1, 0, 121), Msg1(96, 0xC1, 5), NoteOn(100, 60, 90, 1), NoteOff(120, 60, 1)},
+     {Msg1(0, 0xC0, 0), Msg(96, 0xB1, 0, 121), Msg1(96, 0xC1, 5), NoteOn(100, 60, 90, 1), NoteOff(120, 60, 1)}},
 };
 
 class ApplyChannelsTest : public ProgramChannelsTest, public ::testing::WithParamInterface<ChannelCase> {};
@@ -162,7 +170,7 @@ TEST_F(ProgramChannelsTest, InsideAnOpenEditThePlayerStaysSuspendedUntilItsEnd) 
 
 // The right button on the strip removes the category's event at the pressed tick.
 struct DeleteCase {
-    int category;
+    EventCategory category;
     std::vector<size_t> removed;  // indices into the strip song's events
 };
 

@@ -179,7 +179,7 @@ TEST_F(ResolutionTest, UnchangedDivisionIsNoStep) {
 // The division box: entry k is 16 × (k + 1) ticks.
 TEST_F(ResolutionTest, PickingAnEntryRescalesAndShiftKeepsTheTicks) {
     Use(96, {NoteOn(6, 60, 90), NoteOff(12, 60)});
-    g_view.scrollTick = 12;
+    SetScrollTick(12);
     PickDivisionEntry(2, false);  // 48
     EXPECT_EQ(Division(), 48u);
     EXPECT_EQ(TimingOf(), (Timing{{3, 0x90}, {6, 0x80}, {6, 0x2F}}));

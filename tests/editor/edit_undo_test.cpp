@@ -3,6 +3,8 @@
 #include "../engine/engine_support.h"
 #include "edit_bracket.h"
 #include "meta_texts.h"
+#include "note_operations.h"
+#include "resolution_change.h"
 #include "shortcuts.h"
 #include "undo_history.h"
 
@@ -23,10 +25,10 @@ Bytes SysEx300() {
 }
 
 Bytes ThreeTrackSong() {
-    Bytes piano = Hex("00 FF 00 02 00 01 " + MetaHex(0x03, "Piano") + " 00 C0 05");
+    Bytes piano = Hex("00 FF 00 02 00 01 " + MetaHex(0x03, "Piano"));
     const Bytes sysex = SysEx300();
     piano.insert(piano.end(), sysex.begin(), sysex.end());
-    const Bytes notes = Hex("00 90 3C 40  60 80 3C 00  00 90 40 50  60 80 40 00  00 FF 2F 00");
+    const Bytes notes = Hex("00 C0 05  00 90 3C 40  60 80 3C 00  00 90 40 50  60 80 40 00  00 FF 2F 00");
     piano.insert(piano.end(), notes.begin(), notes.end());
     return Smf(1, 96, {
         Hex("00 FF 00 02 00 00 " + MetaHex(0x02, "(C) Them") + MetaHex(0x03, "Conductor") +
@@ -70,13 +72,13 @@ const EditCase kEdits[] = {
     {"RemoveMiddleTrack",
      [] {
          g_view.currentTrack = 1;
-         modal_script({ModalScriptAnswer{kAnswerYes, ""}});
+         ModalScript({ModalScriptAnswer{kAnswerYes, ""}});
          RunCommand(kCmdRemoveTrack);
      }},
     {"RemoveFirstTrack",
      [] {
          g_view.currentTrack = 0;
-         modal_script({ModalScriptAnswer{kAnswerYes, ""}});
+         ModalScript({ModalScriptAnswer{kAnswerYes, ""}});
          RunCommand(kCmdRemoveTrack);
      }},
     {"TrackName",
@@ -117,7 +119,7 @@ TEST_P(EachEdit, UndoGivesBackTheSongAndRedoTheEdit) {
     ASSERT_TRUE(Undo());
     EXPECT_EQ(StateOf(Song()), before);
     EXPECT_TRUE(g_document.saved);  // back where the file was opened
-    EXPECT_EQ(MidiEventGet(Song(), 1, 3, MIDI_EVENT_LENGTH), 302u);  // the long block whole, with its length prefix
+    EXPECT_EQ(MidiEventGet(Song(), 1, 2, MIDI_EVENT_LENGTH), 302u);  // the long block whole, with its length prefix
 
     ASSERT_TRUE(Redo());
     EXPECT_EQ(StateOf(Song()), after);
@@ -183,7 +185,7 @@ TEST_F(UndoTest, ANewEditClearsRedoAndOpeningClearsBoth) {
     EXPECT_FALSE(CanRedo());
     EXPECT_EQ(g_document.history.undo.size(), 2u);
 
-    modal_script({ModalScriptAnswer{kAnswerNo, ""}});  // drop the changes
+    ModalScript({ModalScriptAnswer{kAnswerNo, ""}});  // drop the changes
     ASSERT_TRUE(OpenSongFile(WriteSong("again.mid", ThreeTrackSong())));
     EXPECT_FALSE(CanUndo());
     EXPECT_FALSE(CanRedo());
@@ -192,7 +194,7 @@ TEST_F(UndoTest, ANewEditClearsRedoAndOpeningClearsBoth) {
 TEST_F(UndoTest, UndoingBackToTheSavedStateShowsTheSongSaved) {
     ReplaceMetaText(1, MIDI_FLAG_TRACK_NAME, "One");
     ReplaceMetaText(1, MIDI_FLAG_TRACK_NAME, "Two");
-    modal_script({});
+    ModalScript({});
     ASSERT_EQ(SaveSong(g_document.currentPath), 1);
     ReplaceMetaText(1, MIDI_FLAG_TRACK_NAME, "Three");
     EXPECT_NE(TitleText().find(UiString(kUiModified)), std::string::npos);
@@ -206,9 +208,9 @@ TEST_F(UndoTest, UndoingBackToTheSavedStateShowsTheSongSaved) {
     ASSERT_TRUE(Redo());
     EXPECT_TRUE(g_document.saved);
     // Quitting at the saved state asks nothing.
-    modal_script({});
+    ModalScript({});
     EXPECT_EQ(ConfirmDiscard(UiString(kUiQuitCaption)), 1);
-    EXPECT_TRUE(modal_script_log().empty());
+    EXPECT_TRUE(ModalScriptLog().empty());
 }
 
 TEST_F(UndoTest, TheHistoryKeepsTheNewestStepsUpToItsLimit) {
@@ -226,7 +228,7 @@ TEST_F(UndoTest, TheHistoryKeepsTheNewestStepsUpToItsLimit) {
 TEST_F(UndoTest, ARemovedMutedTrackComesBackMuted) {
     MidiTrackSet(Song(), 2, MIDI_TRACK_MUTED, 1);
     g_view.currentTrack = 2;
-    modal_script({ModalScriptAnswer{kAnswerYes, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerYes, ""}});
     RunCommand(kCmdRemoveTrack);
     ASSERT_EQ(TrackCount(), 2u);
     ASSERT_TRUE(Undo());
@@ -238,6 +240,89 @@ TEST_F(UndoTest, UndoOfAnAddedTrackShowsAnExistingTrack) {
     ASSERT_EQ(g_view.currentTrack, 3);
     ASSERT_TRUE(Undo());
     EXPECT_EQ(g_view.currentTrack, 2);
+}
+
+// A conductor track and a piano track that both end at tick 768, long after the last note ends
+// (192): a song that closes with silence.
+Bytes LateEndSong() {
+    return Smf(1, 96, {
+        Hex("00 FF 51 03 07 A1 20  86 00 FF 2F 00"),
+        Hex("00 C0 05  00 90 3C 40  60 80 3C 00  00 90 40 50  60 80 40 00  84 40 FF 2F 00"),
+    });
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void()> edit;
+    uint64_t conductorEnd, pianoEnd;  // the ticks of the tracks' end-of-track events afterwards
+    bool selectNotes = false;         // the piano's notes are selected before the edit
+};
+
+const EndCase kEndEdits[] = {
+    {"Transpose", [] { MoveNotes(1, 0, 1); }, 768, 768},
+    {"DeleteEveryNote", [] { DeleteSelection(1); }, 768, 768, true},
+    {"NameTheConductor", [] { ReplaceMetaText(0, MIDI_FLAG_TRACK_NAME, "Tempo"); }, 768, 768},
+    {"MoveTheNotesPastTheEnd", [] { MoveNotes(1, 700, 0); }, 768, 892},
+    {"DrawANotePastTheEnd", [] { InsertNote(1, 800, 60, 96); }, 768, 896},
+    {"DoubleTheResolution",
+     [] {
+         int32_t scrollTick = 0;
+         ChangeResolution(192, true, &scrollTick);
+     },
+     1536, 1536},
+    {"HalveTheResolution",
+     [] {
+         int32_t scrollTick = 0;
+         ChangeResolution(48, true, &scrollTick);
+     },
+     384, 384},
+};
+
+class EachEndEdit : public EditorTest, public ::testing::WithParamInterface<EndCase> {};
+
+// An edit keeps where a track ends unless an event now lies past it, so the song keeps its
+// length; undo gives the ends back and redo the edited ones.
+TEST_P(EachEndEdit, KeepsTheTrackEndsAndUndoGivesThemBack) {
+    ASSERT_TRUE(OpenSongFile(WriteSong("late.mid", LateEndSong())));
+    if (GetParam().selectNotes) SelectAllNotes(1);
+    const SongState before = StateOf(Song());
+    GetParam().edit();
+    const SongState after = StateOf(Song());
+    ASSERT_FALSE(after == before);
+    EXPECT_EQ(MidiTrackGet(Song(), 0, MIDI_TRACK_END_EVENT_TICK), GetParam().conductorEnd);
+    EXPECT_EQ(MidiTrackGet(Song(), 1, MIDI_TRACK_END_EVENT_TICK), GetParam().pianoEnd);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(StateOf(Song()), before);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(StateOf(Song()), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EachEndEdit, ::testing::ValuesIn(kEndEdits),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// Tracks as another program wrote them: a text after the name and a program change before a
+// system-exclusive reset at one tick, with the end past the last note; a track without an end
+// event; an empty track. An edit of each puts them in the engine's order; its undo gives the
+// file's back, event for event.
+TEST_F(EditorTest, UndoGivesBackTheOrderAndTheEndsTheFileHad) {
+    ASSERT_TRUE(OpenSongFile(WriteSong("order.mid", Smf(1, 96, {
+        Hex(MetaHex(0x03, "Name") + MetaHex(0x01, "Text") +
+            " 00 C0 05  00 F0 05 7E 7F 09 01 F7  00 90 3C 40  60 80 3C 00  83 60 FF 2F 00"),
+        Hex("00 C1 07  00 91 40 40  60 81 40 00"),
+        Bytes{},
+    }))));
+    const SongState before = StateOf(Song());
+    BeginEdit();
+    for (uint16_t track = 0; track < 3; ++track) InsertNote(track, 48, 62, 24);
+    EndEdit();
+    const SongState after = StateOf(Song());
+    ASSERT_EQ(g_document.history.undo.size(), 1u);
+    EXPECT_EQ(after.tracks[0][2], (Ev{0, 0xF0, Hex("05 7E 7F 09 01 F7")}));  // the reset before the program
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(StateOf(Song()), before);
+    EXPECT_TRUE(g_document.saved);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(StateOf(Song()), after);
 }
 
 // The keys reach the shortcuts through the toolkit, wherever the focus is, and are never a

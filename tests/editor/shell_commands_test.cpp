@@ -55,7 +55,7 @@ TEST_F(CommandsTest, ModeAndCategoryButtonsCheckExactlyOne) {
 
 TEST_F(CommandsTest, TrackNumberWithAnEmptyTextSwapsWithTrackZero) {
     OpenThreeTracks();
-    g_view.currentTrack = 2;
+    SelectTrack(2);
     std::string shown;
     AnswerNextInputBox(BoxAnswer::OkButton, "", &shown);
     RunCommand(kCmdTrackNumber);
@@ -87,17 +87,17 @@ TEST_F(CommandsTest, TrackNumberCases) {
     };
     for (const Case& c : cases) {
         OpenThreeTracks();
-        g_view.currentTrack = 1;
-        modal_script({ModalScriptAnswer{kAnswerOk, ""}});
+        SelectTrack(1);
+        ModalScript({ModalScriptAnswer{kAnswerOk, ""}});
         std::string shown;
         AnswerNextInputBox(c.answer, c.typed, &shown);
         RunCommand(kCmdTrackNumber);
         EXPECT_EQ(shown, "1") << c.typed;
         EXPECT_EQ(g_view.currentTrack, c.currentAfter) << c.typed;
         EXPECT_EQ(Name(0) + Name(1) + Name(2), c.order) << c.typed;
-        ASSERT_EQ(modal_script_log().size(), c.messages) << c.typed;
+        ASSERT_EQ(ModalScriptLog().size(), c.messages) << c.typed;
         if (c.messages) {
-            EXPECT_EQ(modal_script_log()[0].text, UiString(52));
+            EXPECT_EQ(ModalScriptLog()[0].text, UiString(52));
         }
     }
 }
@@ -110,7 +110,7 @@ TEST_F(CommandsTest, TextCommandsEditTheirEvent) {
         std::string before;
     };
     OpenThreeTracks();
-    g_view.currentTrack = 1;
+    SelectTrack(1);
     const Case cases[] = {
         {kCmdCopyright, 0, MIDI_FLAG_COPYRIGHT, ""},
         {kCmdTrackName, 1, MIDI_FLAG_TRACK_NAME, "B"},
@@ -132,7 +132,7 @@ TEST_F(CommandsTest, TextCommandsEditTheirEvent) {
 
 TEST_F(CommandsTest, ToEndOfASongShorterThanTheViewGoesToZero) {
     g_view.visibleTicks = 1000;
-    g_view.scrollTick = 50;
+    SetScrollTick(50);
     RunCommand(kCmdToEnd);
     EXPECT_EQ(g_view.scrollTick, 0);
     EXPECT_EQ(MidiGet(Song(), MIDI_SONG_POSITION_TICKS), 0u);
@@ -214,7 +214,7 @@ TEST_F(CommandsTest, HelpAboutAndDocumentation) {
     RunCommand(kCmdHelp);
     RunCommand(kCmdDocumentation);
     RunCommand(kCmdAbout);
-    const std::vector<ModalRecord>& asked = modal_script_log();
+    const std::vector<ModalRecord>& asked = ModalScriptLog();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].kind, ModalRecord::Document);
     EXPECT_EQ(asked[0].text, DataFile("help.html"));
@@ -226,7 +226,7 @@ TEST_F(CommandsTest, IdsOutsideTheCommandsDoNothing) {
     for (int id : {-1, 53, 54, 70000}) RunCommand(id);
     for (int id : {21, 29}) RunCommand(id);
     EXPECT_TRUE(g_document.saved);
-    EXPECT_TRUE(modal_script_log().empty());
+    EXPECT_TRUE(ModalScriptLog().empty());
 }
 
 TEST_F(CommandsTest, PlayStartsFollowingAndStopEndsIt) {

@@ -58,7 +58,7 @@ class DesktopTest : public EditorTest {};
 TEST_F(DesktopTest, ADropOpensTheFirstFileAfterTheSaveQuestion) {
     const std::string path = WriteSong("dropped song.mid", Smf(1, 16, {Hex(MetaHex(0x03, "Dropped") + " 00 FF 2F 00")}));
     RunCommand(kCmdAddTrack);  // something to lose
-    modal_script({ModalScriptAnswer{kAnswerNo, ""}});
+    ModalScript({ModalScriptAnswer{kAnswerNo, ""}});
     std::string uris = "https://example.org/x.mid\nfile://" + path + "\n";
     for (size_t at = 0; (at = uris.find(' ', at)) != std::string::npos;) uris.replace(at, 1, "%20");
     // The drop as the window receives it: accepted, then its text pasted.
@@ -69,7 +69,7 @@ TEST_F(DesktopTest, ADropOpensTheFirstFileAfterTheSaveQuestion) {
     EXPECT_EQ(MainWindow()->handle(FL_PASTE), 1);
     Fl::e_text = const_cast<char*>("");
     Fl::e_length = 0;
-    ASSERT_EQ(modal_script_log().size(), 1u);  // the save question
+    ASSERT_EQ(ModalScriptLog().size(), 1u);  // the save question
     EXPECT_EQ(g_document.currentPath, path);
     EXPECT_EQ(TrackCount(), 1u);
 }
@@ -93,13 +93,13 @@ TEST_F(DesktopTest, ShortcutsRunTheirCommandsWhereverTheFocusIs) {
     EXPECT_EQ(MidiGet(Song(), MIDI_SONG_STATE), static_cast<uint64_t>(MIDI_STATE_PLAYING));
     EXPECT_TRUE(press(' ', 0));
     EXPECT_EQ(MidiGet(Song(), MIDI_SONG_STATE), static_cast<uint64_t>(MIDI_STATE_PAUSED));
-    modal_script({});
+    ModalScript({});
     EXPECT_TRUE(press(FL_F + 1, 0));
-    ASSERT_EQ(modal_script_log().size(), 1u);
-    EXPECT_NE(modal_script_log()[0].text.find("documentation/index.html"), std::string::npos);
-    modal_script({ModalScriptAnswer{kAnswerOk, ""}});  // the save dialog, cancelled
+    ASSERT_EQ(ModalScriptLog().size(), 1u);
+    EXPECT_NE(ModalScriptLog()[0].text.find("documentation/index.html"), std::string::npos);
+    ModalScript({ModalScriptAnswer{kAnswerOk, ""}});  // the save dialog, cancelled
     EXPECT_TRUE(press('s', FL_CTRL | FL_SHIFT));
-    EXPECT_EQ(modal_script_log().at(0).kind, ModalRecord::SaveFile);
+    EXPECT_EQ(ModalScriptLog().at(0).kind, ModalRecord::SaveFile);
     EXPECT_TRUE(press('n', FL_CTRL));
     EXPECT_TRUE(g_document.currentPath.empty());
     Fl::e_state = 0;
@@ -114,10 +114,10 @@ TEST_F(DesktopTest, AFileThatCannotBeReadIsToldWithItsReason) {
     };
     const Case cases[] = {{missing, std::strerror(ENOENT)}, {folder, std::strerror(EISDIR)}, {text, ""}};
     for (const Case& c : cases) {
-        modal_script({});
+        ModalScript({});
         EXPECT_FALSE(OpenSongFile(c.path));
-        ASSERT_EQ(modal_script_log().size(), 1u);
-        const std::string& shown = modal_script_log()[0].text;
+        ASSERT_EQ(ModalScriptLog().size(), 1u);
+        const std::string& shown = ModalScriptLog()[0].text;
         EXPECT_EQ(shown.find(UiString(kUiOpenFailed)), 0u);
         EXPECT_NE(shown.find(c.path), std::string::npos);
         if (!c.reason.empty()) {
@@ -141,9 +141,9 @@ TEST_F(DesktopTest, AFileReadOnlyInPartSaysHowMuchAndShowsModified) {
                           {"cut short", cutShort, "2" + UiString(kUiTracksOf) + "2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modal_script({ModalScriptAnswer{kAnswerNo, ""}, ModalScriptAnswer{kAnswerOk, ""}});
+        ModalScript({ModalScriptAnswer{kAnswerNo, ""}, ModalScriptAnswer{kAnswerOk, ""}});
         ASSERT_TRUE(OpenSongFile(WriteSong(std::string(c.name) + ".mid", c.file)));
-        const std::vector<ModalRecord>& log = modal_script_log();
+        const std::vector<ModalRecord>& log = ModalScriptLog();
         ASSERT_FALSE(log.empty());
         const std::string& told = log.back().text;
         EXPECT_EQ(told.find(UiString(kUiDamagedFile)), 0u);
@@ -152,20 +152,20 @@ TEST_F(DesktopTest, AFileReadOnlyInPartSaysHowMuchAndShowsModified) {
         EXPECT_FALSE(g_document.saved);
         EXPECT_NE(TitleText().find(UiString(kUiModified)), std::string::npos);
     }
-    modal_script({});
+    ModalScript({});
     ASSERT_TRUE(OpenSongFile(WriteSong("whole.mid", Smf(1, 16, {Hex("00 C0 01")}))));
-    EXPECT_TRUE(modal_script_log().empty());
+    EXPECT_TRUE(ModalScriptLog().empty());
     EXPECT_TRUE(g_document.saved);
 }
 
 TEST_F(DesktopTest, AHelpPageThatNoProgramCanShowIsNamedInAMessage) {
-    modal_script({});
-    modal_script_documents_open(false);
+    ModalScript({});
+    ModalScriptDocumentsOpen(false);
     RunCommand(kCmdHelp);
-    ASSERT_EQ(modal_script_log().size(), 2u);
-    EXPECT_EQ(modal_script_log()[1].kind, ModalRecord::Message);
-    EXPECT_EQ(modal_script_log()[1].text.find(UiString(kUiNoBrowser)), 0u);
-    EXPECT_NE(modal_script_log()[1].text.find("help.html"), std::string::npos);
+    ASSERT_EQ(ModalScriptLog().size(), 2u);
+    EXPECT_EQ(ModalScriptLog()[1].kind, ModalRecord::Message);
+    EXPECT_EQ(ModalScriptLog()[1].text.find(UiString(kUiNoBrowser)), 0u);
+    EXPECT_NE(ModalScriptLog()[1].text.find("help.html"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 class FileCommandsTest : public EditorTest {
 protected:
-    const std::vector<ModalRecord>& Asked() const { return modal_script_log(); }
+    const std::vector<ModalRecord>& Asked() const { return ModalScriptLog(); }
 };
 
 ModalScriptAnswer Button(int button) { return ModalScriptAnswer{button, ""}; }
@@ -30,7 +30,7 @@ TEST_F(FileCommandsTest, NewSongHoldsTheTenStartEvents) {
 
 TEST_F(FileCommandsTest, SaveOnANewSongAsksForAFileThenWritesThere) {
     std::string path = scratch_.File("first");
-    modal_script({File(path)});
+    ModalScript({File(path)});
     g_document.saved = false;
     RunCommand(kCmdSave);
     ASSERT_EQ(Asked().size(), 1u);
@@ -45,7 +45,7 @@ TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAs
     std::string path = WriteSong("song.mid", kFormatOneSong);
     ASSERT_TRUE(OpenSongFile(path));
     RunCommand(kCmdAddTrack);
-    modal_script({});
+    ModalScript({});
     RunCommand(kCmdSave);
     EXPECT_TRUE(Asked().empty());
     EXPECT_TRUE(g_document.saved);
@@ -55,7 +55,7 @@ TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAs
     MidiClose(reread);
 
     std::string other = scratch_.File("other.mid");
-    modal_script({File(other)});
+    ModalScript({File(other)});
     RunCommand(kCmdSaveAs);
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].kind, ModalRecord::SaveFile);
@@ -66,7 +66,7 @@ TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAs
 TEST_F(FileCommandsTest, YesThenCancellingTheSaveDialogCancelsTheCommand) {
     MidiSong* before = Song();
     g_document.saved = false;
-    modal_script({Button(kAnswerYes), File("")});
+    ModalScript({Button(kAnswerYes), File("")});
     RunCommand(kCmdNew);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[0].caption, UiString(27));
@@ -82,7 +82,7 @@ TEST_F(FileCommandsTest, AnswersToTheSaveQuestion) {
     for (const Case& c : {Case{kAnswerNo, true}, Case{kAnswerCancel, false}}) {
         MidiSong* before = Song();
         g_document.saved = false;
-        modal_script({Button(c.answer)});
+        ModalScript({Button(c.answer)});
         EXPECT_EQ(NewSong(), c.replaced ? 1 : 0);
         EXPECT_EQ(Song() != before, c.replaced) << c.answer;
         EXPECT_EQ(Asked().size(), 1u);
@@ -92,7 +92,7 @@ TEST_F(FileCommandsTest, AnswersToTheSaveQuestion) {
 TEST_F(FileCommandsTest, FailedSaveIsReportedAndTheSongStaysUnsaved) {
     std::string unwritable = scratch_.File("missing-folder/song.mid");
     g_document.saved = false;
-    modal_script({File(unwritable), Button(kAnswerOk)});
+    ModalScript({File(unwritable), Button(kAnswerOk)});
     EXPECT_EQ(SaveSong(""), 0);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[1].kind, ModalRecord::Message);
@@ -104,13 +104,13 @@ TEST_F(FileCommandsTest, FailedSaveIsReportedAndTheSongStaysUnsaved) {
 
     // Answering Yes to the save question with a save that fails keeps the changes too.
     MidiSong* before = Song();
-    modal_script({Button(kAnswerYes), File(unwritable), Button(kAnswerOk)});
+    ModalScript({Button(kAnswerYes), File(unwritable), Button(kAnswerOk)});
     EXPECT_EQ(NewSong(), 0);
     EXPECT_EQ(Song(), before);
 }
 
 TEST_F(FileCommandsTest, TheOnlyTrackCannotBeRemoved) {
-    modal_script({Button(kAnswerYes), Button(kAnswerOk)});
+    ModalScript({Button(kAnswerYes), Button(kAnswerOk)});
     RunCommand(kCmdRemoveTrack);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[0].caption, UiString(24));
@@ -132,17 +132,17 @@ TEST_F(FileCommandsTest, AddedTracksAreNamedAndNumberedAndRemovingTheLastSelects
     EXPECT_EQ(number[1], 3);
     EXPECT_FALSE(g_document.saved);
 
-    modal_script({Button(kAnswerNo)});
+    ModalScript({Button(kAnswerNo)});
     RunCommand(kCmdRemoveTrack);
     EXPECT_EQ(TrackCount(), 4u);
 
-    g_view.currentTrack = 1;
-    modal_script({Button(kAnswerYes)});
+    SelectTrack(1);
+    ModalScript({Button(kAnswerYes)});
     RunCommand(kCmdRemoveTrack);
     ASSERT_EQ(TrackCount(), 3u);
     EXPECT_EQ(ReadMetaText(1, MIDI_FLAG_TRACK_NAME), UiString(22) + "3");
-    g_view.currentTrack = 2;
-    modal_script({Button(kAnswerYes)});
+    SelectTrack(2);
+    ModalScript({Button(kAnswerYes)});
     RunCommand(kCmdRemoveTrack);
     EXPECT_EQ(TrackCount(), 2u);
     EXPECT_EQ(g_view.currentTrack, 1);
@@ -159,7 +159,7 @@ TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
                                              " 10 80 3C 00  00 89 24 00  00 83 40 00"
                                              " 00 FF 2F 00")});
     std::string path = WriteSong("zero.mid", formatZero);
-    modal_script({File(path), Button(kAnswerOk)});
+    ModalScript({File(path), Button(kAnswerOk)});
     RunCommand(kCmdOpen);
     EXPECT_EQ(g_document.currentPath, path);
     ASSERT_EQ(TrackCount(), 4u);
@@ -173,7 +173,7 @@ TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
     EXPECT_EQ(Asked()[1].text, UiString(37));
     EXPECT_FALSE(g_document.divisionWarningPending);
 
-    modal_script({Button(kAnswerNo), File(path)});
+    ModalScript({Button(kAnswerNo), File(path)});
     RunCommand(kCmdOpen);
     EXPECT_EQ(Asked().size(), 2u);
 }
@@ -190,7 +190,7 @@ TEST_F(FileCommandsTest, OpeningAFormatOneFileKeepsItsTracks) {
 TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
     std::string path = WriteSong("broken.mid", Hex("\"not a midi file\""));
     MidiSong* before = Song();
-    modal_script({File(path), Button(kAnswerOk)});
+    ModalScript({File(path), Button(kAnswerOk)});
     RunCommand(kCmdOpen);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[1].text, UiString(36) + "\n\n" + path);  // readable, but no MIDI file: no system reason
@@ -201,7 +201,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
 
 TEST_F(FileCommandsTest, ClosingAsksWithTheQuitCaption) {
     g_document.saved = false;
-    modal_script({Button(kAnswerCancel)});
+    ModalScript({Button(kAnswerCancel)});
     RequestClose();
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].caption, UiString(45));

@@ -48,13 +48,13 @@ struct MessageCase {
 
 class MessageBoxTest : public ::testing::TestWithParam<MessageCase> {
 protected:
-    void SetUp() override { modal_script_end(); }
+    void SetUp() override { ModalScriptEnd(); }
 };
 
 TEST_P(MessageBoxTest, AnswersByKeyAndButton) {
     MessageCase c = GetParam();
     Fl::add_timeout(0, Reply, &c.reply);
-    EXPECT_EQ(modal_message("A question^with two lines", "Caption", c.buttons, ModalIcon::Question), c.answer);
+    EXPECT_EQ(ModalMessage("A question^with two lines", "Caption", c.buttons, ModalIcon::Question), c.answer);
     EXPECT_EQ(Fl::modal(), nullptr);
 }
 

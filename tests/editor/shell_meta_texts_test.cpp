@@ -1,5 +1,6 @@
 #include "shell_support.h"
 
+#include "event_kinds.h"
 #include "meta_texts.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(MetaTextsTest, RemoveAtATickTakesOnlyTheFirstOfTwo) {
 
 TEST_F(MetaTextsTest, RemoveWithTheOtherKindsWordTakesWhicheverComesFirst) {
     OpenTrack("00 90 3C 40  08 FF 59 02 00 00  00 F0 03 7E 7F F7  08 80 3C 00");
-    EXPECT_EQ(AccessMetaEvent(kMetaRemove, 0, 8, 0x0FA4F900, nullptr, 0), 1);
+    EXPECT_EQ(AccessMetaEvent(kMetaRemove, 0, 8, kOtherEventFlags, nullptr, 0), 1);
     ASSERT_EQ(Count(), 4u);
     EXPECT_EQ(Status(1), 0xF0u);
 }

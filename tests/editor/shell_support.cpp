@@ -79,14 +79,14 @@ void EditorTest::SetUp() {
     g_document = EditorDocument{};
     g_view = ViewState{};
     g_document.outputDevice = kMidiOutNone;
-    modal_script({});
+    ModalScript({});
     CreateMainWindow();
     ASSERT_EQ(NewSong(), 1);
 }
 
 void EditorTest::TearDown() {
     DestroyMainWindow();
-    modal_script_end();
+    ModalScriptEnd();
 }
 
 uint32_t EditorTest::TrackCount() const {

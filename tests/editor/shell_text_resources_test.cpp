@@ -57,7 +57,7 @@ TEST(TextResources, ShowTextBeforeTheZeroMarkerAndKeepTheFilterParts) {
     EXPECT_EQ(parts[0], filter);
     EXPECT_EQ(parts[1], "*.mid;*.midi");
     EXPECT_EQ(parts[3], "*.*");
-    EXPECT_EQ(modal_filter_text(parts), filter + "\t*.{mid,midi}\n" + parts[2] + "\t*");
+    EXPECT_EQ(ModalFilterText(parts), filter + "\t*.{mid,midi}\n" + parts[2] + "\t*");
 }
 
 TEST(TextResources, MissingFolderLeavesEveryTextEmpty) {

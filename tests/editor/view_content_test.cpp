@@ -110,7 +110,7 @@ TEST_F(ViewTest, ValueTipSitsLeftOfAndAboveThePointer) {
 
 TEST_F(ViewTest, PitchBendAndControllerLanes) {
     UseSong(96, {Msg(96, 0xE0, 0x00, 0x40), Msg(192, 0xB0, 7, 50), Msg(288, 0xB0, 10, 90)});
-    g_view.controllerLane = kLanePitchBend;
+    SetControllerLane(kLanePitchBend);
     PaintView();
     // Bend 8192 reads 63: the bar's top 65 pixels above the lane's bottom.
     EXPECT_EQ(Pixel(195, 634), kWhite);
@@ -120,7 +120,7 @@ TEST_F(ViewTest, PitchBendAndControllerLanes) {
     g_view.mouseTick = 96;
     EXPECT_EQ(ContentTip(), 64);  // the tip shows data byte 2
 
-    g_view.controllerLane = 7;
+    SetControllerLane(ControllerLane{7});
     g_view.mouseTick = -1;
     PaintView();
     EXPECT_EQ(Pixel(195, 690), kWhite);
@@ -144,7 +144,7 @@ TEST_F(ViewTest, LabelsStackInRows) {
 
 TEST_F(ViewTest, LabelLeftOfTheViewIsDrawnWhileItReachesNear) {
     UseSong(96, {Text(0, 0x01, "A label long enough to reach into the view"), Msg(2000, 0xB0, 7, 1)});
-    g_view.scrollTick = 60;
+    SetScrollTick(60);
     PaintView();
     EXPECT_GT(CountColour(98, 120, 300, 140, kRed), 10);
 }
@@ -183,7 +183,8 @@ TEST_F(ViewTest, MoveAndResizeOutlines) {
     note.mark = 1;
     UseSong(96, {note, NoteOff(480, 60), Msg(2000, 0xB0, 7, 1)});
     struct Case {
-        int dragState, anchorTick, mouseTick;
+        DragState dragState;
+        int anchorTick, mouseTick;
         int left, right, top;  // outline's top row from left to right - 1
         bool red;
     };

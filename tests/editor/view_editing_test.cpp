@@ -116,7 +116,7 @@ TEST_F(EditingTest, DragsDoTheirEditOnReleaseAsOneStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Use(kThreeNotes);
-        g_view.noteLengthMode = c.mode;
+        g_view.noteLengthMode = static_cast<NoteLengthMode>(c.mode);
         Press(c.pressTick, c.pressKey);
         DragTo((c.pressTick + c.dropTick) / 2, c.pressKey);
         DragTo(c.dropTick, c.dropKey);
@@ -253,7 +253,7 @@ TEST_F(PreviewTest, PianoLettersSoundOnceAndTheirReleaseEndsTheirOwnNote) {
     OnKeyDown('9', false);  // another octave while the letter is held
     OnKeyUp('A');
     EXPECT_EQ(Sent(), std::vector<uint32_t>{0x3C82});
-    g_view.keyPosition = 0;  // letters from key 120: P would be 135
+    SetKeyPosition(0);  // letters from key 120: P would be 135
     OnKeyDown('P', false);
     OnKeyUp('P');
     EXPECT_TRUE(Sent().empty());
@@ -277,7 +277,7 @@ TEST_F(EditingTest, TheLaneSetsAndErasesValues) {
     OnLeftButtonDown(X(10), y);
     OnLeftButtonUp();
     EXPECT_EQ(Events(Song(), 0)[0].data[1], 50);  // the note's velocity
-    g_view.controllerLane = 7;
+    SetControllerLane(ControllerLane{7});
     OnMouseMove(X(200), y, false, false);
     OnLeftButtonDown(X(200), y);  // no volume change there: one is added on the track's channel
     OnLeftButtonUp();

@@ -68,13 +68,15 @@ TEST_F(ViewTest, TickAndKeyMapping) {
     };
     for (const Case& c : ticks) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " division " << c.division << " tick " << c.tick);
-        g_view.zoomPercent = c.zoom;
+        SetZoomPercent(c.zoom);
         g_document.divisionCache = c.division;
-        g_view.scrollTick = c.scrollTick;
+        SetScrollTick(c.scrollTick);
         UpdateViewScale();
         EXPECT_EQ(TickToX(c.tick), c.x);
     }
-    g_view.zoomPercent = 100, g_document.divisionCache = 480, g_view.scrollTick = 1000;
+    SetZoomPercent(100);
+    g_document.divisionCache = 480;
+    SetScrollTick(1000);
     UpdateViewScale();
     EXPECT_EQ(XToTick(96), 1000);
     EXPECT_EQ(XToTick(97), 1005);
@@ -91,8 +93,8 @@ TEST_F(ViewTest, TickAndKeyMapping) {
 }
 
 TEST_F(ViewTest, ZoomKeepsTheLeftTickAndGrowsTheRows) {
-    g_view.scrollTick = 300;
-    g_view.zoomPercent = 200;
+    SetScrollTick(300);
+    SetZoomPercent(200);
     UpdateViewScale();
     EXPECT_EQ(XToTick(96), 300);
     EXPECT_EQ(g_view.visibleTicks, 444);

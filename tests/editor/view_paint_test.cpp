@@ -48,7 +48,7 @@ TEST_F(ViewTest, GridLevelsAppearWithTheZoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " division " << c.division << " tick " << c.tick);
         UseSong(c.division, {});
-        g_view.zoomPercent = c.zoom;
+        SetZoomPercent(c.zoom);
         PaintView();
         EXPECT_EQ(Pixel(TickToX(c.tick), kGridY), c.colour);
     }
@@ -79,8 +79,8 @@ TEST_F(ViewTest, RulerLabelsAreAtLeast96PixelsApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scrollTick);
         UseSong(96, {});
-        g_view.zoomPercent = c.zoom;
-        g_view.scrollTick = c.scrollTick;
+        SetZoomPercent(c.zoom);
+        SetScrollTick(c.scrollTick);
         PaintView();
         for (int tick : c.labelled) {
             const int x = TickToX(tick);
@@ -100,7 +100,7 @@ TEST_F(ViewTest, EndMarkerIsATwoPixelBarInsideTheView) {
     EXPECT_EQ(Pixel(480, kGridY), kBlack);
     EXPECT_EQ(Pixel(481, kGridY), kWhite);
 
-    g_view.scrollTick = 385;  // the end lies left of the view
+    SetScrollTick(385);  // the end lies left of the view
     PaintView();
     EXPECT_EQ(CountColour(97, kGridY, 983, kGridY + 1, kBlack), 0);
 }
@@ -125,7 +125,7 @@ TEST_F(ViewTest, MouseLineAndInsertOutline) {
     PaintView();
     EXPECT_EQ(Pixel(246, kGridY), kGreen);
 
-    g_view.noteLengthMode = kModeFirstLength + 3;  // a quarter note, 96 ticks
+    g_view.noteLengthMode = NoteLengthMode{kModeFirstLength + 3};  // a quarter note, 96 ticks
     PaintView();
     // Dotted outline from (246, 384) to (342, 395), the row of key 60.
     const int dots = CountColour(246, 384, 342, 385, kBlack);
@@ -173,13 +173,13 @@ TEST_F(ViewTest, KeyboardRowsAndNames) {
 }
 
 TEST_F(ViewTest, KeyboardOutsideTheKeysStaysButtonFace) {
-    g_view.keyPosition = 0;  // key 127 near the middle: rows above it are not keys
+    SetKeyPosition(0);  // key 127 near the middle: rows above it are not keys
     PaintView();
     EXPECT_EQ(g_view.topKey, 148);
     EXPECT_EQ(Pixel(20, 200), ButtonFace());
     EXPECT_EQ(Pixel(20, (148 - 127) * 11 + 120 + 5), kWhite);  // key 127, G
 
-    g_view.keyPosition = 127;
+    SetKeyPosition(127);
     PaintView();
     EXPECT_EQ(Pixel(20, 690), ButtonFace());
 }
@@ -205,11 +205,11 @@ TEST_F(ViewTest, EveryRealSongPaints) {
         const int64_t end = static_cast<int64_t>(MidiGet(song, MIDI_SONG_END_TICK));
         const uint32_t tracks = std::min<uint32_t>(static_cast<uint32_t>(MidiGet(song, MIDI_SONG_TRACK_COUNT)), 8);
         for (uint32_t track = 0; track < tracks; ++track) {
-            g_view.currentTrack = static_cast<uint16_t>(track);
-            for (int lane : {kLaneVelocity, kLanePitchBend, 7}) {
-                g_view.controllerLane = lane;
+            SelectTrack(track);
+            for (ControllerLane lane : {kLaneVelocity, kLanePitchBend, ControllerLane{7}}) {
+                SetControllerLane(lane);
                 for (int64_t tick : {int64_t{0}, end / 2, std::max<int64_t>(0, end - g_view.visibleTicks)}) {
-                    g_view.scrollTick = static_cast<int32_t>(std::min<int64_t>(tick, INT32_MAX));
+                    SetScrollTick(tick);
                     PaintView();
                     EXPECT_EQ(Pixel(0, 300), kBlack);
                 }

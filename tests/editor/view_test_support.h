@@ -27,7 +27,8 @@ protected:
     }
 
     // Replaces the song with a one-track song of this division and these events, and puts the
-    // view at its start values: zoom 100, scroll tick 0, key position 64, no pointer.
+    // view at its start values for a song, with the select tool, the program category and no
+    // pointer.
     void UseSong(uint32_t division, const std::vector<Ev>& events) {
         MidiClose(g_document.song);
         g_document.song = nullptr;
@@ -39,11 +40,7 @@ protected:
         }
         g_document.song = song;
         g_document.divisionCache = static_cast<int32_t>(division);
-        g_view.zoomPercent = 100;
-        g_view.scrollTick = 0;
-        g_view.keyPosition = 64;
-        g_view.currentTrack = 0;
-        g_view.controllerLane = kLaneVelocity;
+        ResetViewForSong();
         g_view.noteLengthMode = kModeSelect;
         g_view.eventCategory = kCategoryProgram;
         g_view.dragState = kDragNone;

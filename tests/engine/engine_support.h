@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +21,22 @@ struct SongCloser {
     void operator()(MidiSong* song) const { MidiClose(song); }
 };
 using Song = std::unique_ptr<MidiSong, SongCloser>;
+
+// The songs of the shared collection (../shared/midi), sorted; none when it is absent.
+inline std::vector<std::string> SharedSongs() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(TONEWERK_SHARED_MIDI, error); !error && it != fs::end(it);
+         it.increment(error)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (it->is_regular_file() && (ext == ".mid" || ext == ".midi" || ext == ".kar" || ext == ".rmi"))
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 inline Song OpenFile(const std::string& path) {
     MidiSong* song = nullptr;

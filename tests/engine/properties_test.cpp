@@ -120,6 +120,52 @@ TEST(TrackProperties, ValuesAndSwap) {
     EXPECT_EQ(MidiQuery(song.get(), 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, 480), 4250000u);
 }
 
+struct EndCase {
+    const char* what;
+    uint64_t set;
+    uint64_t result;  // the old value, or the failure value
+    std::vector<Ev> after;
+};
+
+// The end-of-track event that closes a track: read, moved, taken away and added again.
+TEST(TrackProperties, EndEventTick) {
+    const std::vector<Ev> body = {Msg1(10, 0xC0, 1), Msg1(20, 0xC0, 2)};
+    auto ending = [&body](std::vector<Ev> tail) {
+        std::vector<Ev> all = body;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const EndCase cases[] = {
+        {"later", 800, 480, ending({EndOfTrack(800)})},
+        {"at the last event", 20, 480, ending({EndOfTrack(20)})},
+        {"before the last event", 19, MIDI_FAILURE, ending({EndOfTrack(480)})},
+        {"beyond 32 bits", MIDI_TRACK_NO_END + 1, MIDI_FAILURE, ending({EndOfTrack(480)})},
+        {"taken away", MIDI_TRACK_NO_END, 480, body},
+    };
+    for (const EndCase& c : cases) {
+        Song song = OpenBytes(Smf(1, 96, {Hex("0A C0 01  0A C0 02  83 4C FF 2F 00")}));  // ends at 480
+        ASSERT_TRUE(song);
+        EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_EVENT_TICK), 480u) << c.what;
+        EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_END_EVENT_TICK, c.set), c.result) << c.what;
+        EXPECT_EQ(Events(song.get(), 0), c.after) << c.what;
+        EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_END_TICK), c.after.back().tick) << c.what;
+    }
+
+    // A track without an end event, as a file may hold it, gets one; so does an empty track.
+    Song song = OpenBytes(Smf(1, 96, {Hex("0A C0 01  0A C0 02"), Bytes{}}));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_EVENT_TICK), MIDI_TRACK_NO_END);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_END_EVENT_TICK, MIDI_TRACK_NO_END), MIDI_TRACK_NO_END);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_END_EVENT_TICK, 96), MIDI_TRACK_NO_END);
+    EXPECT_EQ(Events(song.get(), 0), ending({EndOfTrack(96)}));
+    EXPECT_EQ(MidiTrackGet(song.get(), 1, MIDI_TRACK_EVENT_COUNT), 0u);
+    EXPECT_EQ(MidiTrackSet(song.get(), 1, MIDI_TRACK_END_EVENT_TICK, 0), MIDI_TRACK_NO_END);
+    EXPECT_EQ(Events(song.get(), 1), (std::vector<Ev>{EndOfTrack(0)}));
+    EXPECT_EQ(MidiTrackSet(song.get(), 1, MIDI_TRACK_END_EVENT_TICK, MIDI_TRACK_NO_END), 0u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 1, MIDI_TRACK_EVENT_COUNT), 0u);
+    EXPECT_EQ(MidiTrackSet(song.get(), 2, MIDI_TRACK_END_EVENT_TICK, 0), MIDI_FAILURE);
+}
+
 TEST(EventProperties, ValuesAndMark) {
     Song song = TwoTrackSong();
     EXPECT_EQ(MidiEventGet(song.get(), 0, 1, MIDI_EVENT_INDEX), 1u);

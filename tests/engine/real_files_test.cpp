@@ -8,20 +8,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> SharedSongs() {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(TONEWERK_SHARED_MIDI, error); !error && it != fs::end(it);
-         it.increment(error)) {
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (it->is_regular_file() && (ext == ".mid" || ext == ".midi" || ext == ".kar" || ext == ".rmi"))
-            files.push_back(it->path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::vector<std::vector<Ev>> AllEvents(MidiSong* song, bool dropBareStatus) {
     std::vector<std::vector<Ev>> tracks;
     for (uint32_t t = 0; t < MidiGet(song, MIDI_SONG_TRACK_COUNT); ++t) {

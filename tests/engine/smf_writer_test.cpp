@@ -84,6 +84,31 @@ TEST(Writer, EncodesEventForms) {
     EXPECT_EQ(TrackBytes(read.get(), 0), Hex(longTrack));
 }
 
+struct FormatCase {
+    uint16_t readAs;
+    int tracks;  // 2: a track is added to the one the file holds
+    uint16_t written;
+};
+
+// A song of several tracks is never written as format 0, which holds one; the header copy still
+// tells the format the file was read as.
+TEST(Writer, SeveralTracksAreNeverFormatZero) {
+    const FormatCase cases[] = {{0, 1, 0}, {0, 2, 1}, {1, 1, 1}, {1, 2, 1}, {2, 2, 2}};
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.readAs << ", " << c.tracks << " tracks");
+        Song song = OpenBytes(Smf(c.readAs, 96, {Hex("00 C0 01  00 FF 2F 00")}));
+        ASSERT_TRUE(song);
+        if (c.tracks == 2) {
+            ASSERT_EQ(MidiInsertTrack(song.get(), 1), 1);
+        }
+        const Bytes file = EncodeBytes(song.get());
+        EXPECT_EQ(Bytes(file.begin() + 8, file.begin() + 12), (Bytes{0, uint8_t(c.written), 0, uint8_t(c.tracks)}));
+        auto* header = reinterpret_cast<uint8_t*>(MidiGet(song.get(), MIDI_SONG_HEADER));
+        EXPECT_EQ(header[9], c.readAs);
+        MidiFreeBuffer(header);
+    }
+}
+
 TEST(Writer, SongSizeAndChunkHeaderAgreeWithTheFile) {
     Song song = NewSong(96);
     MidiInsertTrack(song.get(), 0);

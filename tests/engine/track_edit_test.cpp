@@ -57,6 +57,26 @@ TEST(InsertEvents, SortsByTickThenKindThenKey) {
                                       }));
 }
 
+TEST(InsertEvents, SystemExclusiveComesBeforeTheChannelMessagesAtItsTick) {
+    Song song = SongWithTrack({
+        Msg(0, 0x90, 60, 100),
+        Msg1(0, 0xC0, 3),
+        Ev{0, 0xF7, Hex("02 10 F7")},  // continues the message before it
+        Msg(0, 0xB0, 0, 1),
+        Ev{0, 0xF0, Hex("05 7E 7F 09 01 F7")},  // General MIDI on: resets the programs
+        Meta(0, 0x03, Bytes{'P'}),
+    });
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{
+                                          Meta(0, 0x03, Bytes{'P'}),
+                                          Ev{0, 0xF0, Hex("05 7E 7F 09 01 F7")},
+                                          Ev{0, 0xF7, Hex("02 10 F7")},
+                                          Msg(0, 0xB0, 0, 1),
+                                          Msg1(0, 0xC0, 3),
+                                          Msg(0, 0x90, 60, 100),
+                                          EndOfTrack(0),
+                                      }));
+}
+
 TEST(InsertEvents, TextsAtOneTickKeepTheirOrder) {
     Song song = SongWithTrack({Meta(0, 0x05, Bytes{'b'}), Meta(0, 0x05, Bytes{'a'}), Meta(0, 0x05, Bytes{'c'})});
     std::vector<Ev> events = Events(song.get(), 0);
@@ -94,6 +114,68 @@ TEST(InsertEvents, CopiesTheCallersBlocksAndMarks) {
     Ev expected = Meta(0, 0x01, Bytes{'h', 'i'});
     expected.mark = 7;
     EXPECT_EQ(Events(song.get(), 0).front(), expected);
+}
+
+// A track as a file had it: its name after a text, a note before the program change at its
+// tick, and its end past its last event.
+const char* const kFileOrderTrack =
+    "00 FF 01 01 \"a\"  00 FF 03 01 \"N\"  00 90 3C 40  00 C0 01  60 80 3C 00  83 00 FF 2F 00";
+
+struct GivenCase {
+    const char* what;
+    std::vector<Ev> given;
+    std::vector<Ev> after;  // the events of the track after the tick-0 events it had
+};
+
+TEST(InsertEvents, AsGivenKeepsTheGivenOrderAfterTheTracksOwnAndLeavesThatAlone) {
+    const std::vector<Ev> atZero = {Meta(0, 0x01, Bytes{'a'}), Meta(0, 0x03, Bytes{'N'}), Msg(0, 0x90, 0x3C, 0x40),
+                                    Msg1(0, 0xC0, 1)};
+    const Ev noteOff = Msg(96, 0x80, 0x3C, 0);
+    const GivenCase cases[] = {
+        {"at one tick after the track's own, in the order given",
+         {Msg1(0, 0xC1, 2), Meta(0, 0x01, Bytes{'b'})},
+         {Msg1(0, 0xC1, 2), Meta(0, 0x01, Bytes{'b'}), noteOff, EndOfTrack(96)}},
+        {"by tick where the given ticks are out of order",
+         {Msg1(50, 0xC1, 2), Msg1(10, 0xC1, 3)},
+         {Msg1(10, 0xC1, 3), Msg1(50, 0xC1, 2), noteOff, EndOfTrack(96)}},
+        {"a given end of track closes the track where it stands",
+         {Msg1(100, 0xC1, 2), EndOfTrack(500)},
+         {noteOff, Msg1(100, 0xC1, 2), EndOfTrack(500)}},
+        {"an end of track before other events stays there, and another closes the track",
+         {EndOfTrack(50), Msg1(100, 0xC1, 2)},
+         {EndOfTrack(50), noteOff, Msg1(100, 0xC1, 2), EndOfTrack(100)}},
+    };
+    for (const GivenCase& c : cases) {
+        Song song = OpenBytes(Smf(1, 96, {Hex(kFileOrderTrack)}));
+        ASSERT_TRUE(song);
+        EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_INSERT_ORDER, MIDI_INSERT_AS_GIVEN), unsigned{MIDI_INSERT_SORTED});
+        std::vector<Ev> expected = atZero;
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(Insert(song.get(), 0, c.given), expected.size()) << c.what;
+        EXPECT_EQ(Events(song.get(), 0), expected) << c.what;
+    }
+}
+
+TEST(InsertEvents, AsGivenPutsAWholeTrackBackExactly) {
+    Song song = OpenBytes(Smf(1, 96, {Hex(kFileOrderTrack)}));
+    ASSERT_TRUE(song);
+    const std::vector<Ev> before = Events(song.get(), 0);
+    MidiRemoveTrack(song.get(), 0);
+    MidiInsertTrack(song.get(), 0);
+    MidiSet(song.get(), MIDI_SONG_INSERT_ORDER, MIDI_INSERT_AS_GIVEN);
+    EXPECT_EQ(Insert(song.get(), 0, before), before.size());
+    EXPECT_EQ(Events(song.get(), 0), before);
+
+    // Sorted, the default, the same events come in the engine's order and end at the last one.
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_INSERT_ORDER, MIDI_INSERT_SORTED), unsigned{MIDI_INSERT_AS_GIVEN});
+    MidiRemoveTrack(song.get(), 0);
+    MidiInsertTrack(song.get(), 0);
+    Insert(song.get(), 0, before);
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Meta(0, 0x01, Bytes{'a'}), Meta(0, 0x03, Bytes{'N'}),
+                                                      Msg1(0, 0xC0, 1), Msg(0, 0x90, 0x3C, 0x40),
+                                                      Msg(96, 0x80, 0x3C, 0), EndOfTrack(96)}));
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_INSERT_ORDER, 2), MIDI_FAILURE);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_INSERT_ORDER), unsigned{MIDI_INSERT_SORTED});
 }
 
 TEST(InsertEvents, BadArgumentsFail) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "memory.h"
 #include "memory_pool.h"
 
 namespace {
@@ -45,6 +46,20 @@ TEST(MemoryPoolTest, FreeingRefusesWhatThePoolDidNotGive) {
     EXPECT_FALSE(memory_pool_free(fromMalloc));
     EXPECT_FALSE(memory_pool_free(&onTheStack));
     std::free(fromMalloc);
+}
+
+// Under AddressSanitizer a pool array handed to free(), or a heap array left unfreed, fails the run.
+TEST(MemoryPoolTest, EventArraysAreFreedWhereverTheyWereMade) {
+    auto* fromPool = static_cast<uint8_t*>(memory_array_alloc(100));
+    ASSERT_NE(fromPool, nullptr);
+    EXPECT_TRUE(AllZero(fromPool, 100));
+    memory_array_free(fromPool);
+    void* fromHeap = std::calloc(4, 24);
+    ASSERT_NE(fromHeap, nullptr);
+    void* resized = std::realloc(fromHeap, 48);
+    ASSERT_NE(resized, nullptr);
+    memory_array_free(resized);
+    memory_array_free(nullptr);
 }
 
 TEST(MemoryPoolTest, ArraysMadeAfterEverythingWasFreedAreFreshZeros) {

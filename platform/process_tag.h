@@ -1,0 +1,14 @@
+// Names for files that belong to one run of the program: a later run can tell from the name
+// alone whether the process that made the file still runs, and so whether the file is left over.
+#pragma once
+
+#include <string>
+
+// This process as such names hold it: "<process id>-<start time>", the start time in the
+// system's clock ticks after boot ("0" where the system cannot say). The start time tells this
+// process apart from an earlier one that had the same id.
+std::string process_tag();
+// Whether the process that `tag` names still runs. A tag of a process id alone (no start time)
+// is answered by the id. True when the system cannot tell or the tag is malformed, so that a
+// caller leaves the file alone.
+bool process_tag_running(const std::string& tag);
