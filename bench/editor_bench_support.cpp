@@ -2,6 +2,7 @@
 
 #include "document.h"
 #include "main_window.h"
+#include "meter_map.h"
 #include "midi_message.h"
 #include "text_resources.h"
 #include "undo_history.h"
@@ -76,10 +77,9 @@ bool ShowBenchWindow(int notes, const char* program) {
     }
     g_document.divisionCache = kDenseDivision;
     ClearHistory();
-    g_view.zoomPercent = 100;
-    g_view.keyPosition = 64;
-    g_view.currentTrack = 0;
-    g_view.controllerLane = kLaneVelocity;
+    // The song's bars, as opening a song builds them.
+    RebuildMeterMap();
+    ResetViewForSong();
     g_view.mouseTick = g_view.mouseKey = -1;
     LayoutView(window->w(), window->h());
     UpdateViewScale();

@@ -1,8 +1,9 @@
 // How long one full paint of the piano roll takes: a dense track of 100,000 notes (four-voice
-// chords every sixteenth, velocities in the lane) at zoom 100 in a 1920 x 1080 main window. The
-// median over repeated paints, with the view at the song's start, middle and end, since the
-// content pass reads the track up to the view's right edge. Each timed paint ends with the X
-// server done, so the time includes the drawing itself, not only the queued requests.
+// chords every sixteenth, velocities in the lane) at zoom 100 in a 1920 x 1080 main window,
+// with its bar and beat lines and the ruler's bar labels and clock times. The median over
+// repeated paints, with the view at the song's start, middle and end, since the content pass
+// reads the track up to the view's right edge. Each timed paint ends with the X server done, so
+// the time includes the drawing itself, not only the queued requests.
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" paint_view [PAINTS] [OUT.ppm]
 // With OUT.ppm it also writes the back buffer of the last paint, for a look at what was timed.

@@ -30,9 +30,9 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (106, 512),
-    "buttons.txt": (48, 256),
-    "tips.txt": (53, 256),
+    "strings.txt": (156, 512),
+    "buttons.txt": (57, 256),
+    "tips.txt": (57, 256),
     "controllers.txt": (130, 256),
     "instruments.txt": (1408, 256),
 }
@@ -89,16 +89,12 @@ STRINGS = {
         + "All files (*.*)" + NUL + "*.*" + NUL,
     34: "mid",
     35: "Open Song",
-    36: "The file could not be opened. It may not be a Standard MIDI File, "
-        "or it may be damaged or unreadable.",
-    37: "This song uses a finer time resolution than 16 ticks per quarter note. "
-        "All of its events are kept and can be edited as they are.^^"
-        "To work on a coarser grid, choose a smaller resolution in the resolution box: "
-        "the whole song is rescaled to it, and events that fall between the new ticks "
-        "move to the nearest one. Hold Shift while choosing to change the resolution "
-        "without rescaling (the song then plays faster or slower).^^"
-        "This note is shown once per session.",
-    # Program name: main window title, about box, caption of the note above.
+    # Its path and why follow on their own lines.
+    36: "The file could not be opened.",
+    # No longer shown (a note on fine resolutions once came here); kept so the lines after it
+    # keep their numbers.
+    37: "",
+    # Program name: main window title, about box, caption of the editor's notes.
     38: "tonewerk",
     # Label of a program change without a name:
     # line 39, line 16, the bank number, line 40, the program number.
@@ -193,13 +189,72 @@ STRINGS = {
     103: " of ",
     104: "The end of the file cuts its last part short. ",
     105: "Saving the song writes only what was read.",
+    # Grid box: its entries in the order of the grid values (off, straight, triplets, dotted).
+    106: "Off",
+    107: "1/1",
+    108: "1/2",
+    109: "1/4",
+    110: "1/8",
+    111: "1/16",
+    112: "1/32",
+    113: "1/64",
+    114: "1/1 triplet",
+    115: "1/2 triplet",
+    116: "1/4 triplet",
+    117: "1/8 triplet",
+    118: "1/16 triplet",
+    119: "1/32 triplet",
+    120: "1/64 triplet",
+    121: "1/1 dotted",
+    122: "1/2 dotted",
+    123: "1/4 dotted",
+    124: "1/8 dotted",
+    125: "1/16 dotted",
+    126: "1/32 dotted",
+    127: "1/64 dotted",
+    # Quantize window: title, the labels of its rows, its two choices for the notes' ends.
+    128: "Quantize",
+    129: "Grid:",
+    130: "Strength (%):",
+    131: "Swing (%):",
+    132: "Move the starts only (lengths kept)",
+    133: "Move the starts and the ends",
+    # Signature window: titles (a new signature of either kind; a time signature, a key
+    # signature, each new or changed), the two kinds, the labels of the rows, the two modes.
+    134: "Insert Signature",
+    135: "Insert Time Signature",
+    136: "Change Time Signature",
+    137: "Insert Key Signature",
+    138: "Change Key Signature",
+    139: "Time signature",
+    140: "Key signature",
+    141: "Beats per bar:",
+    142: "Beat (1, 2, 4 ... 64):",
+    143: "Key:",
+    144: "Major",
+    145: "Minor",
+    # Why a file could not be opened, on the line after its path; a byte number follows line 149.
+    146: "The file is empty.",
+    147: "It is not a Standard MIDI File.",
+    148: "Its header is cut short: a Standard MIDI File begins with a header of 14 bytes.",
+    149: "Damaged at byte ",
+    150: "There is not enough memory to read it.",
+    # A save that failed; the file's path and the system's reason follow on their own lines.
+    151: "The song could not be saved. Your changes are still in the editor.",
+    # The offer at start-up of a copy of unsaved work: caption, the text before the song's path,
+    # the label of the time of the copy, the question.
+    152: "Restore Unsaved Song",
+    153: "tonewerk did not close properly, and it kept a copy of a song with unsaved changes:",
+    154: "Copied at ",
+    155: "Do you want to restore it? No deletes the copy; Cancel keeps it for the next start.",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
 FILTER_LINES = {33, 97}
 
 # ---------------------------------------------------------------------------
-# buttons.txt: icon of toolbar button n, relative to the data folder.
+# buttons.txt: icon of control n (the toolbar buttons 0-47 and 56), relative to the data
+# folder; the lines of the boxes and scroll bars (48-55) are empty.
 BUTTONS = [
     "new", "open", "save", "saveas",                        # 0-3
     "play", "rewind", "pause", "toend", "stop",             # 4-8
@@ -213,10 +268,13 @@ BUTTONS = [
     "note1-2", "note1-4", "note1-8", "note1-16",            # 35-38
     "program", "tempo", "text", "lyric", "marker", "cue", "other",  # 39-45
     "filter", "decoder",                                    # 46-47
+] + [None] * 8 + [                                          # 48-55
+    "quantize",                                             # 56
 ]
 
 # ---------------------------------------------------------------------------
-# tips.txt: tool tip of control n (buttons 0-47, combo boxes 48-52).
+# tips.txt: tool tip of control n (buttons 0-47 and 56, combo boxes 48-52 and 55; the scroll
+# bars 53-54 have none).
 TIPS = [
     "New song (Ctrl+N)",
     "Open a MIDI file (Ctrl+O)",
@@ -271,6 +329,10 @@ TIPS = [
     "Zoom",
     "Time resolution in ticks per quarter note (hold Shift to keep every tick as it is)",
     "Lane below the notes: velocity, pitch bend or a controller",
+    "",
+    "",
+    "Grid that drawn, moved and resized notes and the strip's events snap to (hold Alt to place freely)",
+    "Quantize settings (Q quantizes the selected notes, or all notes of the track when none is selected)",
 ]
 
 # ---------------------------------------------------------------------------
@@ -467,7 +529,7 @@ def instrument_lines():
 def all_files():
     return {
         "strings.txt": [STRINGS[n] for n in range(len(STRINGS))],
-        "buttons.txt": ["icons/%s.png" % name for name in BUTTONS],
+        "buttons.txt": ["icons/%s.png" % name if name else "" for name in BUTTONS],
         "tips.txt": TIPS,
         "controllers.txt": controller_lines(),
         "instruments.txt": instrument_lines(),
@@ -508,8 +570,8 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 106 and sorted(STRINGS) == list(range(106))
-    assert len(BUTTONS) == 48 and len(TIPS) == 53
+    assert len(STRINGS) == 156 and sorted(STRINGS) == list(range(156))
+    assert len(BUTTONS) == 57 and len(TIPS) == 57
     failed = False
     for name in SLOTS:
         path = os.path.join(HERE, name)
@@ -523,7 +585,7 @@ def main():
             failed = True
     if check_only:
         for name in files["buttons.txt"]:
-            if not os.path.isfile(os.path.join(HERE, name)):
+            if name and not os.path.isfile(os.path.join(HERE, name)):
                 print("buttons.txt: %s is missing" % name)
                 failed = True
     if failed:

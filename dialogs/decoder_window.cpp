@@ -4,6 +4,7 @@
 #include "decoder_listing.h"
 #include "input_box.h"
 #include "modal_questions.h"
+#include "open_failure.h"
 #include "text_resources.h"
 
 #include <FL/Fl.H>
@@ -226,7 +227,7 @@ int ShowDecoder(MidiSong* song, const std::string& songPath, const std::string& 
         return kDecoderNotShown;
     MidiSong* opened = nullptr;
     if (!MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &opened)) {
-        ModalMessage(UiString(kUiOpenFailed), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        ModalMessage(OpenFailureText(path), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
         return kDecoderNotShown;
     }
     const int result = RunWindow(opened, ListingPath(path, folder));

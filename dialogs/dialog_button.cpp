@@ -2,12 +2,25 @@
 
 #include "text_resources.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Round_Button.H>
 
 namespace {
 
 constexpr int kFontSize = 12;
+
+class EnterPassingGroup : public Fl_Group {
+public:
+    EnterPassingGroup(int x, int y, int width, int height) : Fl_Group(x, y, width, height) {}
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) return 0;
+        return Fl_Group::handle(event);
+    }
+};
 
 }  // namespace
 
@@ -19,3 +32,23 @@ Fl_Button* DialogButton(int x, int y, int width, int height, int label, Fl_Callb
     button->callback(callback, data);
     return button;
 }
+
+Fl_Box* DialogLabel(int x, int y, int width, int height, int label) {
+    auto* box = new Fl_Box(x, y, width, height);
+    box->copy_label(UiString(label).c_str());
+    box->labelsize(kFontSize);
+    box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    return box;
+}
+
+Fl_Round_Button* DialogRadioButton(int x, int y, int width, int height, int label, Fl_Callback* callback,
+                                   void* data) {
+    auto* button = new Fl_Round_Button(x, y, width, height);
+    button->type(FL_RADIO_BUTTON);
+    button->copy_label(UiString(label).c_str());
+    button->labelsize(kFontSize);
+    if (callback) button->callback(callback, data);
+    return button;
+}
+
+Fl_Group* DialogGroup(int x, int y, int width, int height) { return new EnterPassingGroup(x, y, width, height); }

@@ -3,15 +3,13 @@
 #include "change_notice.h"
 #include "dialog_button.h"
 #include "meta_texts.h"
+#include "number_field.h"
 #include "text_resources.h"
 #include "tonewerk_engine.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Output.H>
-#include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Return_Button.H>
 
 #include <algorithm>
@@ -23,12 +21,10 @@ namespace {
 constexpr int kWidth = 236, kHeight = 80;
 constexpr int kLabelLeft = 4, kLabelWidth = 144;
 constexpr int kFieldRight = 168, kFieldWidth = 64;
-constexpr int kSpinRight = 232;
 constexpr int kRowTops[2] = {4, 28};
 constexpr int kRowHeight = 20;
 constexpr int kButtonTop = 52, kButtonWidth = 64, kButtonHeight = 24;
 constexpr int kDeleteLeft = 4, kOkLeft = 100, kCancelLeft = 168;
-constexpr int kFontSize = 12;
 
 constexpr int64_t kMicrosPerMinute = 60000000;
 enum Row : int { kBpmRow = 0, kTempoRow = 1 };
@@ -38,15 +34,16 @@ constexpr int64_t kRowMaximum[2] = {kMicrosPerMinute, kMaxTempoUs};
 
 struct TempoForm {
     Fl_Window* window = nullptr;
-    Fl_Output* fields[2] = {};
-    int64_t values[2] = {};  // as shown; a stored tempo of 0 shows 0 in both until stepped
+    NumberField* fields[2] = {};
+    int64_t values[2] = {};  // as shown; a stored tempo of 0 shows 0 in both until stepped; -1 for an empty field
+    int typedRow = -1;       // the row typed into last, until a step puts both rows in range
     uint16_t track = 0;
     int32_t tick = 0;
 };
 
 void Show(TempoForm& form, int row, int64_t value) {
     form.values[row] = value;
-    form.fields[row]->value(std::to_string(value).c_str());
+    form.fields[row]->ShowNumber(value);
 }
 
 // One step of a row within its range; the other row follows it. A value outside the range
@@ -57,37 +54,25 @@ void Step(TempoForm& form, int row, int direction) {
     const int64_t stepped = direction > 0 ? std::max(value + 1, kRowMinimum[row]) : std::min(value - 1, kRowMaximum[row]);
     Show(form, row, stepped);
     Show(form, 1 - row, kMicrosPerMinute / stepped);
+    form.typedRow = -1;
 }
 
-// The read-only number of a row; the up and down arrow keys step it while it has the focus.
-class SpinField : public Fl_Output {
-public:
-    SpinField(int x, int y, int w, int h, TempoForm* form, int row) : Fl_Output(x, y, w, h), form_(form), row_(row) {}
-    int handle(int event) override {
-        if (event == FL_KEYBOARD && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down)) {
-            Step(*form_, row_, Fl::event_key() == FL_Up ? 1 : -1);
-            return 1;
-        }
-        return Fl_Output::handle(event);
-    }
-
-private:
-    TempoForm* form_;
-    int row_;
-};
-
-struct StepButton {
-    TempoForm* form;
-    int row, direction;
-};
-
-void OnStep(Fl_Widget*, void* data) {
-    const StepButton* step = static_cast<StepButton*>(data);
-    Step(*step->form, step->row, step->direction);
+// A typed number: the other row follows it while it lies within its range.
+void OnTyped(Fl_Widget* widget, void* data) {
+    TempoForm& form = *static_cast<TempoForm*>(data);
+    const int row = widget == form.fields[kBpmRow] ? kBpmRow : kTempoRow;
+    form.values[row] = form.fields[row]->Number();
+    form.typedRow = row;
+    if (form.fields[row]->InRange()) Show(form, 1 - row, kMicrosPerMinute / form.values[row]);
 }
 
+// What was typed last is stored, or refused when it lies outside its row's range.
 void OnOk(Fl_Widget*, void* data) {
     TempoForm& form = *static_cast<TempoForm*>(data);
+    if (form.typedRow >= 0 && !form.fields[form.typedRow]->InRange()) {
+        form.fields[form.typedRow]->Refuse();
+        return;
+    }
     const uint32_t tempoUs = static_cast<uint32_t>(std::clamp<int64_t>(form.values[kTempoRow], 1, kMaxTempoUs));
     uint8_t bytes[3] = {static_cast<uint8_t>(tempoUs >> 16), static_cast<uint8_t>(tempoUs >> 8),
                         static_cast<uint8_t>(tempoUs)};
@@ -132,25 +117,14 @@ void OpenTempoWindow(Fl_Window* owner, uint16_t track, int32_t tick) {
     window.copy_label(UiString(existing >= 0 ? kUiChangeTempo : kUiInsertTempo).c_str());
     form.window = &window;
     const int spinWidth = Fl::scrollbar_size();
-    StepButton steps[2][2];
     const int labels[2] = {kUiBeatsPerMinute, kUiMicrosPerBeat};
     for (int row = 0; row < 2; ++row) {
         const int top = kRowTops[row];
-        auto* label = new Fl_Box(kLabelLeft, top, kLabelWidth, kRowHeight);
-        label->copy_label(UiString(labels[row]).c_str());
-        label->labelsize(kFontSize);
-        label->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-        form.fields[row] = new SpinField(kFieldRight - spinWidth, top, kFieldWidth, kRowHeight, &form, row);
-        form.fields[row]->textsize(kFontSize);
-        for (int half = 0; half < 2; ++half) {
-            // The up button above the down button, each half the row high; the field, not they,
-            // takes the keyboard focus.
-            steps[row][half] = StepButton{&form, row, half == 0 ? 1 : -1};
-            auto* button = new Fl_Repeat_Button(kSpinRight - spinWidth, top + half * kRowHeight / 2, spinWidth,
-                                                kRowHeight / 2, half == 0 ? "@-18>" : "@-12>");
-            button->visible_focus(0);
-            button->callback(OnStep, &steps[row][half]);
-        }
+        DialogLabel(kLabelLeft, top, kLabelWidth, kRowHeight, labels[row]);
+        auto step = [&form, row](int direction) { Step(form, row, direction); };
+        form.fields[row] = AddNumberField(kFieldRight - spinWidth, top, kFieldWidth, kRowHeight, kRowMinimum[row],
+                                          kRowMaximum[row], step);
+        form.fields[row]->callback(OnTyped, &form);
     }
     Show(form, kTempoRow, tempoUs);
     Show(form, kBpmRow, tempoUs > 0 ? kMicrosPerMinute / tempoUs : 0);
@@ -163,6 +137,6 @@ void OpenTempoWindow(Fl_Window* owner, uint16_t track, int32_t tick) {
     window.set_modal();
 
     window.show();
-    form.fields[kBpmRow]->take_focus();
+    form.fields[kBpmRow]->SelectAll();
     while (window.shown()) Fl::wait();
 }

@@ -1,6 +1,7 @@
 // The tempo window: sets, changes or deletes the tempo event at one tick of a track. It shows
-// the tempo twice, as beats per minute and as microseconds per quarter note, each with up and
-// down buttons, and keeps the two in step; the microseconds are what is stored.
+// the tempo twice, as beats per minute and as microseconds per quarter note, each typed or
+// stepped with up and down buttons, and keeps the two in step; the microseconds are what is
+// stored. OK refuses a typed number outside its row's range.
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,6 @@ struct EditorDocument {
     // The history state that was last saved, or kNoSavedState; undo and redo compare with it.
     uint64_t savedStateId = 0;
     int32_t outputDevice = MIDI_DEVICE_DEFAULT;
-    bool divisionWarningPending = true;
     int32_t divisionCache = kNewSongDivision;  // the song's division, as the view scales by it
     Clipboard clipboard;
     EditHistory history;

@@ -10,7 +10,7 @@ enum UiStringId : int {
     kUiTrackPrefix = 22, kUiRemoveQuestion = 23, kUiRemoveCaption = 24, kUiLastTrack = 25,
     kUiLastTrackCaption = 26, kUiNewCaption = 27, kUiCreateFailed = 28, kUiError = 29,
     kUiDefaultCopyright = 30, kUiDefaultTrackName = 31, kUiSaveQuestion = 32, kUiFileFilter = 33,
-    kUiDefaultExtension = 34, kUiOpenCaption = 35, kUiOpenFailed = 36, kUiDivisionWarning = 37,
+    kUiDefaultExtension = 34, kUiOpenCaption = 35, kUiOpenFailed = 36,  // 37 is no longer shown
     kUiProgramName = 38, kUiUnknownInstrument = 39, kUiProgramLabel = 40, kUiBpm = 41,
     kUiEventStatus = 42, kUiTicks = 43, kUiModified = 44, kUiQuitCaption = 45,
     kUiCopyrightTitle = 46, kUiCopyrightPrompt = 47, kUiTrackNameTitle = 48, kUiTrackNamePrompt = 49,
@@ -31,5 +31,20 @@ enum UiStringId : int {
     kUiNoBrowser = 100,
     // A file read only in part.
     kUiDamagedFile = 101, kUiTracksRead = 102, kUiTracksOf = 103, kUiCutShort = 104, kUiSavesWhatWasRead = 105,
+    // The grid box's entries, in the order of the grid values (grid.h).
+    kUiFirstGridName = 106, kUiLastGridName = 127,
+    // Quantize window.
+    kUiQuantizeTitle = 128, kUiGridLabel = 129, kUiStrengthLabel = 130, kUiSwingLabel = 131,
+    kUiStartsOnly = 132, kUiStartsAndEnds = 133,
+    // Signature window.
+    kUiInsertSignature = 134, kUiInsertTimeSignature = 135, kUiChangeTimeSignature = 136,
+    kUiInsertKeySignature = 137, kUiChangeKeySignature = 138, kUiTimeSignatureKind = 139,
+    kUiKeySignatureKind = 140, kUiBeatsPerBar = 141, kUiBeatNote = 142, kUiKeyLabel = 143, kUiMajor = 144,
+    kUiMinor = 145,
+    // Why a file could not be opened.
+    kUiEmptyFile = 146, kUiNotMidiFile = 147, kUiHeaderCutShort = 148, kUiDamagedAt = 149, kUiNoMemoryToRead = 150,
+    kUiSaveFailedKept = 151,  // a song that could not be saved
+    // The offer of a copy of unsaved work at start-up.
+    kUiRestoreCaption = 152, kUiRestoreIntro = 153, kUiCopiedAt = 154, kUiRestoreQuestion = 155,
 };
-constexpr int kUiStringCount = 106;
+constexpr int kUiStringCount = 156;

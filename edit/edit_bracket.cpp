@@ -2,6 +2,7 @@
 
 #include "change_notice.h"
 #include "document.h"
+#include "meter_map.h"
 #include "track_snapshot.h"
 
 #include <map>
@@ -145,7 +146,10 @@ void FinishEdit() {
     }
     unsigned notices = kNoticeRedraw | kNoticeScrollRanges | kNoticeTitle;
     if (structural || g_edit.divisionChanged) notices |= kNoticeTracks;
-    if (changed || g_edit.failed) NotifyChange(notices);
+    if (!changed && !g_edit.failed) return;
+    // The bars follow every step, before anyone repaints.
+    RebuildMeterMap();
+    NotifyChange(notices);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "document.h"
 #include "engine_copies.h"
-#include "signatures.h"
+#include "signature_bytes.h"
 
 #include <algorithm>
 

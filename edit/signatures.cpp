@@ -9,9 +9,6 @@ namespace {
 
 constexpr uint8_t kTimeSignatureType = 0x58;
 constexpr uint8_t kKeySignatureType = 0x59;
-constexpr size_t kTimeSignatureBytes = 4;
-constexpr size_t kKeySignatureBytes = 2;
-constexpr int kMaxAccidentals = 7;
 
 // The tonic of each key, from seven flats to seven sharps.
 constexpr const char* kMajorTonics[] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
@@ -65,24 +62,6 @@ int DenominatorExponent(int denominator) {
 }
 
 }  // namespace
-
-bool ReadTimeSignature(const uint8_t* bytes, size_t length, TimeSignature* signature) {
-    if (!bytes || length < kTimeSignatureBytes || bytes[0] == 0 || bytes[1] > kMaxDenominatorExponent) return false;
-    signature->numerator = bytes[0];
-    signature->denominatorExponent = bytes[1];
-    signature->clocksPerClick = bytes[2];
-    signature->thirtySecondsPerQuarter = bytes[3];
-    return true;
-}
-
-bool ReadKeySignature(const uint8_t* bytes, size_t length, KeySignature* signature) {
-    if (!bytes || length < kKeySignatureBytes || bytes[1] > 1) return false;
-    const int sharps = static_cast<int8_t>(bytes[0]);
-    if (sharps < -kMaxAccidentals || sharps > kMaxAccidentals) return false;
-    signature->sharps = sharps;
-    signature->minor = bytes[1] == 1;
-    return true;
-}
 
 std::string TimeSignatureLabel(const uint8_t* bytes, size_t length) {
     TimeSignature signature;

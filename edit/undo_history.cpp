@@ -3,6 +3,7 @@
 #include "change_notice.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "meter_map.h"
 #include "tick_scaling.h"
 #include "track_snapshot.h"
 
@@ -36,6 +37,7 @@ bool Move(std::deque<EditStep>& from, std::deque<EditStep>& to) {
     to.push_back(std::move(step));
     from.pop_back();
     g_document.saved = CurrentStateId(history) == g_document.savedStateId;
+    RebuildMeterMap();
     NotifyChange(kNoticeRedraw | kNoticeScrollRanges | kNoticeTitle | kNoticeTracks);
     return ok;
 }

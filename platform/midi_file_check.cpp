@@ -133,6 +133,11 @@ MidiFileCheck check_midi_file(const std::string& path) {
     // The chunks follow the header's data, which may be longer than its six bytes.
     const uint64_t headerDataBytes = BigEndian32(header + 4);
     uint64_t pos = start + kChunkHeaderBytes + (headerDataBytes > kHeaderDataBytes ? headerDataBytes : kHeaderDataBytes);
+    if (pos > end) {
+        check.problem = MidiFileProblem::kDamaged;
+        check.damagedAtByte = start;
+        return check;
+    }
     while (pos < end) {
         unsigned char chunk[kChunkHeaderBytes];
         if (end - pos < kChunkHeaderBytes || !file.Read(pos, chunk, sizeof chunk) || !IsName(chunk) ||

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "atomic_file.h"
 
 struct WavWriter {
@@ -90,6 +92,7 @@ bool wav_write(WavWriter* writer, const int16_t* interleavedStereo, int32_t fram
     }
     if (writer->dataBytes + static_cast<uint64_t>(frames) * kBytesPerFrame > kMaxDataBytes) {
         writer->failed = true;
+        errno = EFBIG;
         return false;
     }
     // Samples are stored little-endian whatever the machine's own order.

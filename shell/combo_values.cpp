@@ -1,6 +1,7 @@
 #include "combo_values.h"
 
 #include "control_ids.h"
+#include "grid.h"
 #include "lane_values.h"
 #include "text_resources.h"
 
@@ -14,6 +15,7 @@ constexpr ComboScale kComboScales[] = {
     {kComboZoom, 5, 5, 200},                                // 5% .. 1000%
     {kComboDivision, 16, 16, 200},                          // 16 .. 3200 ticks per quarter note
     {kComboLane, kLaneVelocity, 1, kControllerNameCount},  // velocity, pitch bend, controllers 0-127
+    {kComboGrid, kGridOff, 1, kGridCount},                 // the grid values in their order
 };
 
 const ComboScale* ScaleOf(int id) {

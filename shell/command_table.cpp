@@ -10,6 +10,7 @@
 #include "idle_loop.h"
 #include "modal_questions.h"
 #include "note_operations.h"
+#include "quantize_window.h"
 #include "resolution_change.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -103,6 +104,17 @@ void ChooseLane() {
     if (entry >= 0) SetControllerLane(static_cast<ControllerLane>(ComboValue(kComboLane, entry)));
 }
 
+void ChooseGrid() {
+    const int entry = SelectedEntry(kComboGrid);
+    if (entry >= 0) SetGrid(static_cast<GridId>(ComboValue(kComboGrid, entry)));
+}
+
+// The keyboard goes back to the piano roll, where Q quantizes with what the window chose.
+void OpenQuantize() {
+    OpenQuantizeWindow(MainWindow(), g_view.grid, g_view.currentTrack);
+    FocusView();
+}
+
 // What the shell does after a command: the buttons show the player's and the tools' state,
 // and the view is repainted.
 enum After : unsigned { kAfterNothing = 0, kAfterButtons = 1, kAfterRepaint = 2 };
@@ -151,6 +163,8 @@ constexpr Command kCommands[] = {
     {kComboZoom, ChooseZoom, kAfterRepaint},
     {kComboDivision, ChooseDivision, kAfterRepaint},
     {kComboLane, ChooseLane, kAfterRepaint},
+    {kComboGrid, ChooseGrid, kAfterRepaint},
+    {kCmdQuantize, OpenQuantize, kAfterRepaint},
 };
 
 const Command* FindCommand(int id) {

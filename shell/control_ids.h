@@ -1,5 +1,5 @@
-// The main window's controls by id: toolbar buttons 0-47 (the mode and category buttons 30-45
-// are the view's, see view_state.h), combo boxes 48-52, the view's scroll bars 53-54.
+// The main window's controls by id: toolbar buttons 0-47 and 56 (the mode and category buttons
+// 30-45 are the view's, see view_state.h), combo boxes 48-52 and 55, the view's scroll bars 53-54.
 #pragma once
 
 #include "view_state.h"
@@ -15,7 +15,10 @@ enum ControlId : int {
     kCmdTransposeUp = 26, kCmdTransposeDown = 27, kCmdOctaveUp = 28, kCmdOctaveDown = 29,
     kCmdFilter = 46, kCmdDecoder = 47,
     kComboTrack = 48, kComboDevice = 49, kComboZoom = 50, kComboDivision = 51, kComboLane = 52,
+    kComboGrid = 55, kCmdQuantize = 56,
 };
-constexpr int kButtonCount = 48;
-constexpr int kControlCount = 55;
-constexpr int kLastCommand = 52;
+constexpr int kControlCount = 57;
+constexpr int kLastCommand = kCmdQuantize;
+
+constexpr bool IsButton(int id) { return (id >= 0 && id < kComboTrack) || id == kCmdQuantize; }
+constexpr bool IsComboBox(int id) { return (id >= kComboTrack && id <= kComboLane) || id == kComboGrid; }

@@ -40,20 +40,20 @@ void RegisterControl(int id, Fl_Widget* widget) {
 void ForgetControls() { g_controls = Controls{}; }
 
 void SetComboEntries(int id, const std::vector<std::string>& texts) {
-    if (id < kComboTrack || id > kLastCommand || !Control(id)) return;
+    if (!IsComboBox(id) || !Control(id)) return;
     const Fl_Menu_Item* items = FillMenuEntries(g_controls.entries[static_cast<size_t>(id - kComboTrack)], texts);
     if (id == kComboDivision) SetDivisionEntries(Control(id), items);
     else Choice(id)->menu(items);
 }
 
 int SelectedEntry(int id) {
-    if (id < kComboTrack || id > kLastCommand || !Control(id)) return -1;
+    if (!IsComboBox(id) || !Control(id)) return -1;
     if (id == kComboDivision) return DivisionEntry(Control(id));
     return Choice(id)->value();
 }
 
 void SelectEntry(int id, int entry) {
-    if (id < kComboTrack || id > kLastCommand || !Control(id)) return;
+    if (!IsComboBox(id) || !Control(id)) return;
     if (id == kComboDivision) SelectDivisionEntry(Control(id), entry);
     else Choice(id)->value(entry);
 }

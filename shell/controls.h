@@ -11,7 +11,7 @@ class Fl_Window;
 class Fl_Widget;
 
 Fl_Window* MainWindow();
-// The control with this id (buttons 0-47, combos 48-52, scroll bars 53-54), or null.
+// The control with this id (control_ids.h), or null.
 Fl_Widget* Control(int id);
 void RegisterMainWindow(Fl_Window* window);
 void RegisterControl(int id, Fl_Widget* widget);

@@ -4,16 +4,18 @@
 #include "document.h"
 #include "edit_bracket.h"
 #include "file_facts.h"
+#include "meter_map.h"
 #include "midi_out.h"
 #include "modal_questions.h"
 #include "new_tracks.h"
+#include "open_failure.h"
+#include "recovery_copy.h"
 #include "split_format0.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "undo_history.h"
 #include "view.h"
 
-#include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <pwd.h>
@@ -51,7 +53,17 @@ void AttachOutput(MidiSong* song) {
 void ShowNewSong() {
     g_document.divisionCache = static_cast<int32_t>(MidiGet(g_document.song, MIDI_SONG_DIVISION));
     g_document.saved = true;
+    RebuildMeterMap();
     ResetViewForSong();
+}
+
+// A song just read replaces the document's, under `path`.
+void TakeSong(MidiSong* song, const std::string& path) {
+    g_document.currentPath = path;
+    MidiClose(g_document.song);
+    g_document.song = song;
+    AttachOutput(song);
+    ShowNewSong();
 }
 
 // How much of a file was read, as the song knows it right after reading.
@@ -66,9 +78,11 @@ ReadExtent ExtentOf(MidiSong* song) {
             MidiGet(song, MIDI_SONG_CUT_SHORT) == 1};
 }
 
-// Says how much of a damaged file could be read, and what saving then does.
+// Says how much of a damaged file could be read, where it is damaged, and what saving then does.
 void TellReadInPart(const std::string& path, const ReadExtent& extent) {
     std::string text = UiString(kUiDamagedFile) + "\n\n" + path + "\n\n";
+    const std::string damagedAt = DamagedAtText(path);
+    if (!damagedAt.empty()) text += damagedAt + "\n";
     text += UiString(kUiTracksRead) + std::to_string(extent.tracksRead) + UiString(kUiTracksOf) +
             std::to_string(extent.tracksAnnounced) + "\n";
     if (extent.cutShort) text += UiString(kUiCutShort);
@@ -114,12 +128,13 @@ int SaveSong(const std::string& pathToTest) {
     bool written = MidiEncode(g_document.song, path.c_str(), 1) != 0;
     int reason = errno;
     if (!written) {
-        ModalMessage(FileFailureText(kUiSaveFailed, path, reason), UiString(kUiError), ModalButtons::Ok,
+        ModalMessage(FileFailureText(kUiSaveFailedKept, path, reason), UiString(kUiError), ModalButtons::Ok,
                      ModalIcon::Error);
         RefreshToolbar();
         return 0;
     }
     MarkSaved();
+    RemoveRecoveryCopy();
     RefreshToolbar();
     return 1;
 }
@@ -135,16 +150,10 @@ void OpenSong() {
 bool OpenSongFile(const std::string& path) {
     MidiSong* song = nullptr;
     if (!MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &song)) {
-        // The system's reason, where the file could not be read at all.
-        ModalMessage(FileFailureText(kUiOpenFailed, path, file_read_error(path)), UiString(kUiError),
-                     ModalButtons::Ok, ModalIcon::Error);
+        ModalMessage(OpenFailureText(path), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
         return false;
     }
-    g_document.currentPath = path;
-    MidiClose(g_document.song);
-    g_document.song = song;
-    AttachOutput(song);
-    ShowNewSong();
+    TakeSong(song, path);
     // What was lost in reading is a change the user has not saved.
     const ReadExtent extent = ExtentOf(song);
     if (extent.InPart()) g_document.saved = false;
@@ -154,13 +163,19 @@ bool OpenSongFile(const std::string& path) {
     ClearHistory();
     RefreshToolbar();
     if (extent.InPart()) TellReadInPart(path, extent);
-    // The note on fine resolutions comes once the division box shows the song's.
-    if (g_document.divisionCache > static_cast<int32_t>(kNewSongDivision) && g_document.divisionWarningPending) {
-        Fl::flush();
-        ModalMessage(UiString(kUiDivisionWarning), UiString(kUiProgramName), ModalButtons::Ok,
-                     ModalIcon::Information);
-        g_document.divisionWarningPending = false;
+    return true;
+}
+
+bool RestoreSongFile(const std::string& copyPath, const std::string& songPath) {
+    MidiSong* song = nullptr;
+    if (!MidiOpen(copyPath.c_str(), MIDI_DEVICE_NONE, &song)) {
+        ModalMessage(OpenFailureText(copyPath), UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
+        return false;
     }
+    TakeSong(song, songPath);
+    g_document.saved = false;
+    ClearHistory();
+    RefreshToolbar();
     return true;
 }
 

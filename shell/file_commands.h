@@ -8,14 +8,18 @@
 // changes are to be dropped), 0 to stop the command (Cancel, or Yes whose save did not happen).
 int ConfirmDiscard(const std::string& caption);
 // Writes the song to `pathToTest` when a file exists there, else to a file chosen in the save
-// dialog. 1 when the song was written; 0 when the dialog was cancelled or the write failed
-// (the failure is reported and the song stays unsaved).
+// dialog. 1 when the song was written (its recovery copy then goes); 0 when the dialog was
+// cancelled or the write failed (the failure is reported and the song stays unsaved).
 int SaveSong(const std::string& pathToTest);
 // Asks to save, shows the open dialog and opens the chosen file.
 void OpenSong();
 // Opens `path` as the current song without asking; false, after telling the user, when it
 // cannot be read (the current song stays).
 bool OpenSongFile(const std::string& path);
+// Opens a copy of unsaved work (recovery_copy.h) as the current song: unsaved, under the path
+// of the song it copied (empty for a song never saved). False, after telling the user, when the
+// copy cannot be read.
+bool RestoreSongFile(const std::string& copyPath, const std::string& songPath);
 // Replaces the song with a new one-track song. 1 when it is in place, 0 when nothing changed.
 int NewSong();
 // Gives the current song a newly opened output of the chosen device. Until the first call,

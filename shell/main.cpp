@@ -6,6 +6,8 @@
 #include "file_commands.h"
 #include "main_window.h"
 #include "modal_questions.h"
+#include "recovery_copy.h"
+#include "recovery_offer.h"
 #include "screenshot.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -109,9 +111,14 @@ int main(int argc, char** argv) {
     Fl::add_check(AttachOutputAfterFirstPaint);
 
     // A screenshot or a timed start runs without anyone at the screen: questions are answered
-    // by default.
-    if (!line.screenshot.empty() || line.quitAfterFirstPaint) ModalScript({});
-    if (!line.file.empty() && OpenSongFile(line.file) && line.track > 0 &&
+    // by default, and copies of unsaved work are left for a start with someone there.
+    const bool unattended = !line.screenshot.empty() || line.quitAfterFirstPaint;
+    if (unattended) ModalScript({});
+    StartRecoveryCopies();
+    // A song restored from a copy is asked about before the file named at start replaces it.
+    const bool restored = !unattended && OfferLeftRecoveryCopies();
+    if (!line.file.empty() && (!restored || ConfirmDiscard(UiString(kUiOpenCaption))) && OpenSongFile(line.file) &&
+        line.track > 0 &&
         static_cast<uint64_t>(line.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
         SelectTrack(static_cast<uint32_t>(line.track));
         RefreshToolbar();

@@ -7,8 +7,10 @@
 #include "division_combo.h"
 #include "document.h"
 #include "file_commands.h"
+#include "grid_names.h"
 #include "idle_loop.h"
 #include "midi_out.h"
+#include "recovery_copy.h"
 #include "shortcuts.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -47,16 +49,18 @@ constexpr ButtonRun kButtonRuns[] = {
     {kCmdAddTrack, kCmdRemoveTrack, 348, 0}, {kCmdCopyright, kCmdInstrumentName, 400, 0},
     {kCmdHelp, kCmdHelp, 500, 0},         {kCmdDocumentation, kCmdDocumentation, 524, 0},
     {kCmdAbout, kCmdAbout, 548, 0},       {kCmdCut, kCmdSelectAll, 0, kSecondRowTop},
-    {kCmdTransposeUp, kCmdOctaveDown, 124, kSecondRowTop}, {kModeSelect, kModeLast, 224, kSecondRowTop},
-    {kCategoryProgram, kCategoryOther, 444, kSecondRowTop},
+    {kCmdTransposeUp, kCmdOctaveDown, 124, kSecondRowTop}, {kCmdQuantize, kCmdQuantize, 220, kSecondRowTop},
+    {kModeSelect, kModeLast, 248, kSecondRowTop}, {kCategoryProgram, kCategoryOther, 468, kSecondRowTop},
 };
 
 struct ComboPlace {
     int id, x, width;
 };
+// The grid box is wide enough for "1/16 dotted"; the device box, whose names are long anyway,
+// gave it room.
 constexpr ComboPlace kCombos[] = {
-    {kComboTrack, 0, 128}, {kComboDevice, 132, 180}, {kComboZoom, 316, 64},
-    {kComboDivision, 384, 96}, {kComboLane, 484, 128},
+    {kComboTrack, 0, 128}, {kComboDevice, 132, 104}, {kComboZoom, 240, 64},
+    {kComboDivision, 308, 96}, {kComboLane, 408, 128}, {kComboGrid, 540, 96},
 };
 
 // Single-buffered: the view paints through a back buffer of its own.
@@ -111,17 +115,18 @@ void BuildButtons() {
             button->down_box(FL_DOWN_BOX);
             button->selection_color(kCheckedColour);
             button->callback(OnControl, IdData(id));
-            // Buttons 0-17 hand the keyboard back to the piano roll; the mode buttons keep it.
-            if (id <= kCmdInstrumentName) button->clear_visible_focus();
+            // Buttons 0-17 and the quantize button hand the keyboard back to the piano roll; the
+            // mode buttons keep it.
+            if (id <= kCmdInstrumentName || id == kCmdQuantize) button->clear_visible_focus();
             RegisterControl(id, button);
         }
     }
 }
 
 void LoadIcons() {
-    for (int id = 0; id < kButtonCount; ++id) {
+    for (int id = 0; id < kControlCount; ++id) {
         const std::string& file = ButtonIconFile(id);
-        if (file.empty()) continue;
+        if (!IsButton(id) || file.empty()) continue;
         auto icon = std::make_unique<Fl_PNG_Image>(DataFile(file).c_str());
         if (icon->fail()) continue;
         Control(id)->image(icon.get());
@@ -146,14 +151,16 @@ void BuildCombos() {
         widget->callback(OnControl, IdData(place.id));
         RegisterControl(place.id, widget);
     }
-    std::vector<std::string> zoom, division, lanes;
+    std::vector<std::string> zoom, division, lanes, grids;
     for (int k = 0; k < ComboEntryCount(kComboZoom); ++k) zoom.push_back(std::to_string(ComboValue(kComboZoom, k)) + "%");
     for (int k = 0; k < ComboEntryCount(kComboDivision); ++k)
         division.push_back(std::to_string(ComboValue(kComboDivision, k)) + UiString(kUiTicks));
     for (int k = 0; k < ComboEntryCount(kComboLane); ++k) lanes.push_back(ControllerName(k));
+    for (int k = 0; k < ComboEntryCount(kComboGrid); ++k) grids.push_back(GridName(ComboValue(kComboGrid, k)));
     SetComboEntries(kComboZoom, zoom);
     SetComboEntries(kComboDivision, division);
     SetComboEntries(kComboLane, lanes);
+    SetComboEntries(kComboGrid, grids);
     SetComboEntries(kComboDevice, {DefaultDeviceEntry()});
 }
 
@@ -196,13 +203,16 @@ void ShowMainWindow() {
 }
 
 void DestroyMainWindow() {
+    StopRecoveryCopies();
     StopIdleWork();
     RemoveShortcuts();
     SetChangeListener(nullptr);
-    CloseDocument();
+    // The window goes first: until its controls are destroyed they read the item arrays, icons
+    // and song that the lines below release.
+    g_parts.window.reset();
     ForgetViewWidgets();
     ForgetControls();
-    g_parts.window.reset();
     g_parts = WindowParts{};
     ReleaseDrawingObjects();
+    CloseDocument();
 }

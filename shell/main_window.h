@@ -11,5 +11,6 @@ void ShowMainWindow();
 // Fills the device box. Listing devices loads the output modules and asks the sound system for
 // its ports, so the window shows first and the list follows.
 void ListOutputDevices();
-// Closes the document and releases everything CreateMainWindow made.
+// Closes the document (its recovery copy goes: the editor quits cleanly) and releases everything
+// CreateMainWindow made.
 void DestroyMainWindow();

@@ -56,12 +56,12 @@ void OnChangeNotice(unsigned notices) {
 }  // namespace
 
 void SetButtonCheck(int id, bool checked) {
-    if (id < 0 || id >= kButtonCount || !Control(id)) return;
+    if (!IsButton(id) || !Control(id)) return;
     static_cast<Fl_Button*>(Control(id))->value(checked ? 1 : 0);
 }
 
 bool ButtonChecked(int id) {
-    if (id < 0 || id >= kButtonCount || !Control(id)) return false;
+    if (!IsButton(id) || !Control(id)) return false;
     return static_cast<Fl_Button*>(Control(id))->value() != 0;
 }
 
@@ -94,6 +94,7 @@ void RefreshToolbar() {
     SelectEntry(kComboDevice, g_document.outputDevice + 1);
     SelectEntry(kComboZoom, ComboEntry(kComboZoom, static_cast<int>(g_view.zoomPercent)));
     SelectEntry(kComboLane, ComboEntry(kComboLane, g_view.controllerLane));
+    SelectEntry(kComboGrid, ComboEntry(kComboGrid, g_view.grid));
 
     UpdateButtonStates();
     UpdateTitle();

@@ -7,7 +7,7 @@
 void SetButtonCheck(int id, bool checked);
 bool ButtonChecked(int id);
 void UpdateButtonStates();
-// Fills the track box anew, shows the division, device, zoom and lane, and updates the
+// Fills the track box anew, shows the division, device, zoom, lane and grid, and updates the
 // buttons, the scroll ranges and the title.
 void RefreshToolbar();
 std::string TitleText();

@@ -1,10 +1,17 @@
 #include "song_render.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
+#include "atomic_file.h"
 #include "clock.h"
 #include "midi_out.h"
 #include "song_file.h"
@@ -15,8 +22,11 @@ namespace {
 
 constexpr uint64_t kStepUs = 1000;  // one player step per millisecond of sound
 constexpr uint64_t kMicrosPerSecond = 1000000;
+constexpr uint64_t kProgressEveryUs = kMicrosPerSecond;
 constexpr int kStereo = 2;
 constexpr double kFullScale = 32768;
+// Samples read back from the scratch file at a time.
+constexpr size_t kScratchChunkSamples = size_t{1} << 16;
 
 // The manual clock for as long as a render runs, whatever way it ends.
 struct ManualClock {
@@ -39,36 +49,79 @@ bool ForwardStep(MidiOut* capture, MidiOut* synth) {
 }
 
 RenderResult Failure(const std::string& why) {
-    RenderResult result{};
-    result.ok = false;
+    RenderResult result;
     result.error = why;
     return result;
 }
 
-// The synthesizer's sound multiplied by `gain`, rounded to 16 bits and cut at full scale; returns
-// how many samples were cut. The gain works on the undithered sound, so silence stays silent.
-uint64_t ToSixteenBits(const std::vector<float>& sound, double gain, std::vector<int16_t>& samples) {
-    uint64_t clipped = 0;
-    samples.resize(sound.size());
-    for (size_t i = 0; i < sound.size(); ++i) {
-        const long scaled = std::lround(sound[i] * gain * kFullScale);
-        if (scaled > INT16_MAX || scaled < INT16_MIN) ++clipped;
-        samples[i] = static_cast<int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
-    }
-    return clipped;
-}
+std::string Quoted(const char* path) { return std::string("\"") + path + "\""; }
 
-float Peak(const std::vector<float>& sound) {
+// The system's reason for the last failure, as errno holds it.
+std::string CannotWrite(const char* path) { return "cannot write " + Quoted(path) + ": " + std::strerror(errno); }
+
+float Peak(const float* sound, size_t count) {
     float peak = 0;
-    for (float sample : sound) peak = std::max(peak, std::fabs(sample));
+    for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(sound[i]));
     return peak;
 }
 
-int Peak(const std::vector<int16_t>& samples) {
-    int peak = 0;
-    for (int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
-    return peak;
+// The gain that takes the loudest sample to `level`. A song whose loudest sample is below the
+// decayed level is silence to a 16-bit file (the synthesizer's own residue lies near -150 dBFS)
+// and is not raised.
+double AutomaticGain(float loudest, double level, double decayedLevel) {
+    return loudest > decayedLevel ? level / loudest : 1.0;
 }
+
+// Where the sound goes: multiplied by the gain, rounded to 16 bits and cut at full scale, into
+// the WAV file. The gain works on the undithered sound, so silence stays silent.
+struct WavOutput {
+    WavWriter* wav = nullptr;
+    std::vector<int16_t> samples;
+    uint64_t clipped = 0;  // samples beyond full scale
+    long loudest = 0;      // the loudest sample written, as a magnitude
+
+    bool Write(const float* sound, size_t count, double gain) {
+        samples.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const long scaled = std::lround(sound[i] * gain * kFullScale);
+            if (scaled > INT16_MAX || scaled < INT16_MIN) ++clipped;
+            samples[i] = static_cast<int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
+            loudest = std::max(loudest, std::labs(long{samples[i]}));
+        }
+        return count == 0 || wav_write(wav, samples.data(), static_cast<int32_t>(count / kStereo));
+    }
+};
+
+// The sound as the synthesizer made it, kept until the automatic gain is known.
+class Scratch {
+public:
+    explicit Scratch(const char* besidePath) {
+        const int fd = atomic_file_scratch(besidePath);
+        if (fd >= 0 && (file_ = fdopen(fd, "w+b")) == nullptr) close(fd);
+    }
+    ~Scratch() {
+        if (file_) std::fclose(file_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    bool ok() const { return file_ != nullptr; }
+    bool Append(const float* sound, size_t count) { return std::fwrite(sound, sizeof *sound, count, file_) == count; }
+    // Hands all of it, a chunk at a time, to `use`; false when reading or `use` failed.
+    template <typename Use>
+    bool ReadBack(const std::atomic<bool>& interrupted, Use use) {
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+        std::vector<float> chunk(kScratchChunkSamples);
+        while (!interrupted) {
+            const size_t got = std::fread(chunk.data(), sizeof(float), chunk.size(), file_);
+            if (got > 0 && !use(chunk.data(), got)) return false;
+            if (got < chunk.size()) return std::ferror(file_) == 0;
+        }
+        return true;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
 
 }  // namespace
 
@@ -78,17 +131,23 @@ bool StepEndedSong(const std::vector<CapturedMessage>& sent) {
     return !sent.empty() && sent.back().reset;
 }
 
-namespace {
-
-// One rendering of the song; without `wavPath` the sound is only measured.
-RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateHz, double gain,
+RenderResult RenderSong(const char* songPath, const char* wavPath, const RenderOptions& options,
                         const std::atomic<bool>& interrupted) {
     // Every step is then exactly one millisecond of sound, however fast the rendering runs.
     ManualClock manualClock;
     const OpenedSong opened = OpenSongForTool(songPath);
     if (!opened.song) return Failure(opened.error);
     MidiSong* song = opened.song;
-    MidiOut* synth = midi_out_open_synth_render(rateHz);
+    const uint64_t songUs = MidiGet(song, MIDI_SONG_LENGTH);
+    if (songUs > options.maxLengthUs) {
+        MidiClose(song);
+        RenderResult refused = Failure("the song is too long");
+        refused.tooLong = true;
+        refused.songUs = songUs;
+        refused.warning = opened.warning;
+        return refused;
+    }
+    MidiOut* synth = midi_out_open_synth_render(options.rateHz);
     if (synth == nullptr) {
         MidiClose(song);
         std::string problem = midi_out_synth_unavailable();
@@ -101,21 +160,27 @@ RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateH
     // first (the position is 0 before and after it).
     MidiOut* capture = midi_out_open_capture();
     MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture));
-    WavWriter* wav = wavPath ? wav_open(wavPath, rateHz) : nullptr;
-    if (wavPath && wav == nullptr) {
-        MidiClose(song);
-        midi_out_close(synth);
-        return Failure(std::string("cannot write \"") + wavPath + "\"");
+    WavOutput out;
+    out.wav = wav_open(wavPath, options.rateHz);
+    const bool automatic = options.gain <= 0;
+    std::unique_ptr<Scratch> scratch = automatic ? std::make_unique<Scratch>(wavPath) : nullptr;
+    std::string failure;
+    if (out.wav == nullptr) {
+        failure = CannotWrite(wavPath);
+    } else if (scratch && !scratch->ok()) {
+        failure = "cannot keep the sound beside " + Quoted(wavPath) + " until its level is known: " + std::strerror(errno);
     }
 
+    // With the automatic gain the tail ends by the gain that the loudest sample so far gives:
+    // a louder one can only lower it, so the sound as written has decayed at least as far.
+    const double autoLevel = std::pow(10.0, kRenderAutoPeakDbfs / 20);
     const double decayedLevel = RenderDecayedLevel();
-    uint64_t clipped = 0;
-    int loudest = 0;
+    float loudest = 0;
     std::vector<float> sound;
-    std::vector<int16_t> samples;
     uint64_t framesDone = 0, soundUs = 0, tailUs = 0, quietUs = 0;
-    bool ok = true, ended = false;
-    while (ok && !interrupted && !(ended && (quietUs >= kRenderDecayWindowUs || tailUs >= kRenderMaxTailUs))) {
+    bool ended = false;
+    while (failure.empty() && !interrupted &&
+           !(ended && (quietUs >= kRenderDecayWindowUs || tailUs >= kRenderMaxTailUs))) {
         if (ended) {
             tailUs += kStepUs;
         } else {
@@ -124,42 +189,47 @@ RenderResult RenderPass(const char* songPath, const char* wavPath, int32_t rateH
         }
         clock_manual_advance(kStepUs);
         soundUs += kStepUs;
-        uint64_t frames = soundUs * static_cast<uint64_t>(rateHz) / kMicrosPerSecond - framesDone;
+        uint64_t frames = soundUs * static_cast<uint64_t>(options.rateHz) / kMicrosPerSecond - framesDone;
         sound.resize(frames * kStereo);
-        ok = frames == 0 || midi_out_synth_render(synth, static_cast<int32_t>(frames), sound.data());
-        // The sound as written decays: a song raised by the gain rings out longer.
-        if (ended) quietUs = Peak(sound) * gain <= decayedLevel ? quietUs + kStepUs : 0;
-        clipped += ToSixteenBits(sound, gain, samples);
-        ok = ok && (frames == 0 || !wav || wav_write(wav, samples.data(), static_cast<int32_t>(frames)));
+        if (frames > 0 && !midi_out_synth_render(synth, static_cast<int32_t>(frames), sound.data())) {
+            failure = "the built-in synthesizer failed";
+            break;
+        }
+        const float level = Peak(sound.data(), sound.size());
+        loudest = std::max(loudest, level);
+        if (ended) {
+            const double gain = automatic ? AutomaticGain(loudest, autoLevel, decayedLevel) : options.gain;
+            quietUs = level * gain <= decayedLevel ? quietUs + kStepUs : 0;
+        }
+        if (automatic ? !scratch->Append(sound.data(), sound.size()) : !out.Write(sound.data(), sound.size(), options.gain))
+            failure = CannotWrite(wavPath);
         framesDone += frames;
-        loudest = std::max(loudest, Peak(samples));
+        if (options.progress && soundUs % kProgressEveryUs == 0) options.progress(soundUs, songUs);
     }
     MidiClose(song);
     midi_out_close(synth);
-    if (!ok || interrupted) {
-        if (wav) wav_discard(wav);
-        return Failure(interrupted ? "interrupted; nothing written" : "writing the sound failed");
+    if (failure.empty() && !interrupted && automatic) {
+        const double gain = AutomaticGain(loudest, autoLevel, decayedLevel);
+        bool written = true;
+        if (!scratch->ReadBack(interrupted, [&](const float* chunk, size_t count) {
+                return written = out.Write(chunk, count, gain);
+            }))
+            failure = written ? "cannot read back the sound kept beside " + Quoted(wavPath) + ": " + std::strerror(errno)
+                              : CannotWrite(wavPath);
     }
-    if (wav && !wav_close(wav)) return Failure(std::string("cannot write \"") + wavPath + "\"");
-    RenderResult result{};
+    scratch.reset();
+    if (!failure.empty() || interrupted) {
+        wav_discard(out.wav);
+        return Failure(interrupted ? "interrupted; nothing written" : failure);
+    }
+    if (!wav_close(out.wav)) return Failure(CannotWrite(wavPath));
+    RenderResult result;
     result.ok = true;
     result.soundUs = soundUs;
+    result.songUs = songUs;
     result.warning = opened.warning;
-    result.clippedSamples = clipped;
-    if (loudest > 0) result.peakDbfs = 20 * std::log10(loudest / kFullScale);
+    result.clippedSamples = out.clipped;
+    result.silent = out.loudest == 0;
+    if (!result.silent) result.peakDbfs = 20 * std::log10(out.loudest / kFullScale);
     return result;
-}
-
-}  // namespace
-
-RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateHz, double gain,
-                        const std::atomic<bool>& interrupted) {
-    if (gain <= 0) {
-        // The level: a first rendering measures the loudest sample, the second is raised so that
-        // it peaks at kRenderAutoPeakDbfs. The synthesizer renders the same song the same way.
-        const RenderResult measured = RenderPass(songPath, nullptr, rateHz, 1.0, interrupted);
-        if (!measured.ok) return measured;
-        gain = measured.peakDbfs > -1000 ? std::pow(10.0, (kRenderAutoPeakDbfs - measured.peakDbfs) / 20) : 1.0;
-    }
-    return RenderPass(songPath, wavPath, rateHz, gain, interrupted);
 }

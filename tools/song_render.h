@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,25 +20,44 @@ constexpr uint64_t kRenderDecayWindowUs = 100000;
 constexpr double kRenderDecayedDbfs = -90;
 
 // The built-in synthesizer's own level varies with the song, from about -25 dBFS for one
-// instrument to near full scale for an orchestra; without a gain of its own a song is raised or
-// lowered to peak here.
+// instrument to beyond full scale for an orchestra; without a gain of its own a song is raised
+// or lowered to peak here.
 constexpr double kRenderAutoPeakDbfs = -3;
 
-struct RenderResult {
-    bool ok;
-    uint64_t soundUs;    // length of the sound written
-    std::string error;   // why it failed, for the user
-    std::string warning;       // a damaged song rendered as far as it could be read
-    uint64_t clippedSamples = 0;  // samples the gain took beyond full scale, cut to it
-    double peakDbfs = -1000;      // the loudest sample written
+// A song that reads as longer than this is rendered only when the caller allows more: a damaged
+// file can read as thousands of hours long.
+constexpr uint64_t kRenderDefaultMaxLengthUs = 3600000000;
+
+struct RenderOptions {
+    int32_t rateHz = 44100;
+    // Multiplies every sample; 0 or less finds the gain that makes the song peak at
+    // kRenderAutoPeakDbfs.
+    double gain = 0;
+    uint64_t maxLengthUs = kRenderDefaultMaxLengthUs;
+    // Told, once a second of sound, how much is rendered and how long the song is (its tail not
+    // counted), in microseconds.
+    std::function<void(uint64_t renderedUs, uint64_t songUs)> progress;
 };
 
-// Renders `songPath` to `wavPath` at `rateHz` frames per second, every sample multiplied by
-// `gain`; a gain of 0 or less finds the one that makes the song peak at kRenderAutoPeakDbfs
-// (the song is then rendered twice). The WAV file replaces `wavPath` only when all of it was
-// written. Setting `interrupted` stops it, writing nothing. Uses the manual clock (clock.h)
+struct RenderResult {
+    bool ok = false;
+    uint64_t soundUs = 0;          // length of the sound written
+    uint64_t songUs = 0;           // length of the song, as read
+    bool tooLong = false;          // refused: songUs is more than the options allow
+    std::string error;             // why it failed, for the user
+    std::string warning;           // a damaged song rendered as far as it could be read
+    uint64_t clippedSamples = 0;   // samples the gain took beyond full scale, cut to it
+    bool silent = true;            // every sample written is 0
+    double peakDbfs = 0;           // the loudest sample written, when there is one
+};
+
+// Renders `songPath` to `wavPath`. The synthesizer renders the song once; with the automatic
+// gain its sound waits, unrounded, in a file without a name beside the WAV file (gone however the
+// process ends) until its loudest sample is known, so that the gain is found before any sample is
+// rounded and no sample goes beyond full scale. The WAV file replaces `wavPath` only when all of
+// it was written. Setting `interrupted` stops it, writing nothing. Uses the manual clock (clock.h)
 // while it runs.
-RenderResult RenderSong(const char* songPath, const char* wavPath, int32_t rateHz, double gain,
+RenderResult RenderSong(const char* songPath, const char* wavPath, const RenderOptions& options,
                         const std::atomic<bool>& interrupted);
 
 // Whether a player step that sent these messages ended the song: while a song renders, only the

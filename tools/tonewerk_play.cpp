@@ -8,11 +8,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,22 +21,40 @@ namespace {
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
+// A run that a signal stopped exits as the shell reports a process the signal ended.
+constexpr int kExitBySignal = 128;
 constexpr uint64_t kMicrosPerSecond = 1000000;
-constexpr int32_t kDefaultRateHz = 44100;
+constexpr uint64_t kSecondsPerHour = 3600;
+constexpr int32_t kMaxRateHz = 384000;
 
 std::atomic<bool> interrupted{false};
+std::atomic<int> stopSignal{0};
 
-void OnInterrupt(int) { interrupted = true; }
+void OnStopSignal(int signal) {
+    stopSignal = signal;
+    interrupted = true;
+}
+
+// Ctrl+C, `kill` and `timeout` (SIGTERM) and a closed terminal (SIGHUP) all stop the same
+// way: what is playing stops, and a render removes what it began.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int InterruptedExit() { return kExitBySignal + stopSignal; }
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: tonewerk-play --list\n"
                  "       tonewerk-play [--device ID] [--loop] FILE.mid\n"
-                 "       tonewerk-play --render OUT.wav [--rate HZ] [--gain FACTOR|auto] FILE.mid\n"
+                 "       tonewerk-play --render OUT.wav [--rate HZ] [--gain FACTOR|auto] [--max-length SECONDS] FILE.mid\n"
                  "Device -1 (the default) picks a synthesizer port, else the built-in synthesizer.\n"
                  "--gain multiplies the rendered samples; the default, auto, makes the song peak at\n"
-                 "-3 dBFS. Samples beyond full scale are cut and counted.\n");
+                 "-3 dBFS. Samples beyond full scale are cut and counted.\n"
+                 "A song longer than --max-length (3600 seconds unless given) is not rendered.\n");
 }
 
 std::string Clock(uint64_t micros) {
@@ -44,6 +62,15 @@ std::string Clock(uint64_t micros) {
     uint64_t tenths = micros / 100000;
     std::snprintf(text, sizeof text, "%llu:%02llu.%llu", static_cast<unsigned long long>(tenths / 600),
                   static_cast<unsigned long long>(tenths / 10 % 60), static_cast<unsigned long long>(tenths % 10));
+    return text;
+}
+
+// A length as hours, minutes and seconds.
+std::string HoursClock(uint64_t micros) {
+    const uint64_t seconds = micros / kMicrosPerSecond;
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / kSecondsPerHour),
+                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
     return text;
 }
 
@@ -76,8 +103,7 @@ int Play(const char* file, int32_t device, bool loop) {
     }
     MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(out));
     MidiSet(song, MIDI_SONG_LOOP, loop ? 1 : 0);
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    CatchStopSignals();
     const std::string lengthText = Clock(MidiGet(song, MIDI_SONG_LENGTH));
     const bool terminal = isatty(STDOUT_FILENO);
     MidiPlay(song);
@@ -96,18 +122,41 @@ int Play(const char* file, int32_t device, bool loop) {
     MidiStop(song);
     if (terminal) std::printf("\n");
     MidiClose(song);
-    return interrupted ? kExitInterrupted : 0;
+    return interrupted ? InterruptedExit() : 0;
 }
 
-int Render(const char* file, const char* wavPath, int32_t rateHz, double gain) {
-    std::signal(SIGINT, OnInterrupt);
-    RenderResult result = RenderSong(file, wavPath, rateHz, gain, interrupted);
+int Render(const char* file, const char* wavPath, RenderOptions options) {
+    CatchStopSignals();
+    // On a terminal the line of progress is rewritten in place, as while playing.
+    bool progressShown = false;
+    if (isatty(STDOUT_FILENO)) {
+        options.progress = [&](uint64_t renderedUs, uint64_t songUs) {
+            std::printf("\rrendering %s / %s ", Clock(renderedUs).c_str(), Clock(songUs).c_str());
+            std::fflush(stdout);
+            progressShown = true;
+        };
+    }
+    const RenderResult result = RenderSong(file, wavPath, options, interrupted);
+    if (progressShown) std::printf("\n");
     if (!result.warning.empty()) std::fprintf(stderr, "tonewerk-play: warning: %s\n", result.warning.c_str());
+    if (result.tooLong) {
+        const uint64_t seconds = (result.songUs + kMicrosPerSecond - 1) / kMicrosPerSecond;
+        std::fprintf(stderr,
+                     "tonewerk-play: \"%s\" reads as %s long, longer than the %s that --max-length allows; "
+                     "give --max-length %llu to render it\n",
+                     file, HoursClock(result.songUs).c_str(), HoursClock(options.maxLengthUs).c_str(),
+                     static_cast<unsigned long long>(seconds));
+        return kExitError;
+    }
     if (!result.ok) {
         std::fprintf(stderr, "tonewerk-play: %s\n", result.error.c_str());
-        return interrupted ? kExitInterrupted : kExitError;
+        return interrupted ? InterruptedExit() : kExitError;
     }
-    std::printf("%s: %s of sound, peak %.1f dBFS\n", wavPath, Clock(result.soundUs).c_str(), result.peakDbfs);
+    if (result.silent) {
+        std::printf("%s: %s of sound, silent\n", wavPath, Clock(result.soundUs).c_str());
+    } else {
+        std::printf("%s: %s of sound, peak %.1f dBFS\n", wavPath, Clock(result.soundUs).c_str(), result.peakDbfs);
+    }
     if (result.clippedSamples)
         std::fprintf(stderr, "tonewerk-play: warning: %llu samples were beyond full scale and cut; try a lower --gain\n",
                      static_cast<unsigned long long>(result.clippedSamples));
@@ -126,6 +175,14 @@ bool ParseGain(const char* text, double* gain) {
     return true;
 }
 
+bool ParseSeconds(const char* text, uint64_t* micros) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 1e12) return false;
+    *micros = static_cast<uint64_t>(seconds * kMicrosPerSecond);
+    return true;
+}
+
 bool ParseInt(const char* text, int32_t* value) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
@@ -137,8 +194,8 @@ bool ParseInt(const char* text, int32_t* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int32_t device = kMidiOutDefault, rateHz = kDefaultRateHz;
-    double gain = 0;  // auto
+    int32_t device = kMidiOutDefault;
+    RenderOptions render;
     bool loop = false, list = false;
     const char* wav = nullptr;
     const char* file = nullptr;
@@ -152,9 +209,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--device" && hasValue) {
             if (!ParseInt(argv[++i], &device)) return Usage(), kExitUsage;
         } else if (arg == "--rate" && hasValue) {
-            if (!ParseInt(argv[++i], &rateHz)) return Usage(), kExitUsage;
+            if (!ParseInt(argv[++i], &render.rateHz) || render.rateHz <= 0 || render.rateHz > kMaxRateHz)
+                return Usage(), kExitUsage;
         } else if (arg == "--gain" && hasValue) {
-            if (!ParseGain(argv[++i], &gain)) return Usage(), kExitUsage;
+            if (!ParseGain(argv[++i], &render.gain)) return Usage(), kExitUsage;
+        } else if (arg == "--max-length" && hasValue) {
+            if (!ParseSeconds(argv[++i], &render.maxLengthUs)) return Usage(), kExitUsage;
         } else if (arg == "--render" && hasValue) {
             wav = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
@@ -169,5 +229,5 @@ int main(int argc, char** argv) {
     }
     if (list) return ListDevices();
     if (file == nullptr) return Usage(), kExitUsage;
-    return wav != nullptr ? Render(file, wav, rateHz, gain) : Play(file, device, loop);
+    return wav != nullptr ? Render(file, wav, render) : Play(file, device, loop);
 }

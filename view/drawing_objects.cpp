@@ -19,12 +19,14 @@ struct PenStyle {
     uint8_t r, g, b;
     bool dotted;
 };
-// Indexed by Pen; the null pen draws nothing and its entry is never used.
+// Indexed by Pen; the null pen draws nothing and its entry is never used. Bar lines are darker
+// than the grid's beat lines.
 constexpr PenStyle kPens[] = {
     {0, 0, 0, false},       {255, 0, 0, false},     {0, 255, 0, false},     {0, 0, 0, true},
     {0, 0, 0, false},       {96, 96, 96, false},    {128, 128, 128, false}, {160, 160, 160, false},
-    {192, 192, 192, false}, {224, 224, 224, false},
+    {192, 192, 192, false}, {224, 224, 224, false}, {32, 32, 32, false},
 };
+static_assert(sizeof kPens / sizeof kPens[0] == kPenBar + 1, "a style for every pen");
 struct BrushColour {
     uint8_t r, g, b;
 };
@@ -188,6 +190,8 @@ void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool c
 int ViewTextWidth(const std::string& text) {
     return static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())));
 }
+
+int ViewTextAscent() { return g_objects.textAscent; }
 
 void DrawEventIcon(int category, int x, int y, bool selected) {
     const int i = category - kCategoryProgram;

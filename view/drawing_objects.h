@@ -8,7 +8,7 @@
 
 enum Pen : int {
     kPenBlack, kPenRed, kPenGreen, kPenDotted, kPenNull,
-    kPenGrid1, kPenGrid2, kPenGrid3, kPenGrid4, kPenGrid5,
+    kPenGrid1, kPenGrid2, kPenGrid3, kPenGrid4, kPenGrid5, kPenBar,
 };
 enum Brush : int { kBrushRed, kBrushBlue, kBrushBlack, kBrushWhite, kBrushHollow, kBrushButtonFace };
 
@@ -32,6 +32,8 @@ void DrawVerticalLine(int x, int top, int bottom, Pen pen);
 // fills its cell with white.
 void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool centred, bool opaque);
 int ViewTextWidth(const std::string& text);
+// The view font's ascent: how far below a text cell's top its baseline lies.
+int ViewTextAscent();
 // The event icon of a category (39-45) with its top-left corner at (x, y); a selected icon is
 // blended with the selection colour.
 void DrawEventIcon(int category, int x, int y, bool selected);

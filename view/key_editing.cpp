@@ -1,10 +1,12 @@
-// The keyboard on the piano roll: notes move with the arrows, digits pick the octave, letters
-// play like a piano.
+// The keyboard on the piano roll: notes move with the arrows, Q quantizes, digits pick the
+// octave, letters play like a piano.
 #include "view.h"
 
 #include "change_notice.h"
 #include "note_operations.h"
 #include "note_preview.h"
+#include "quantize.h"
+#include "quantize_window.h"
 
 #include <FL/Fl.H>
 
@@ -55,6 +57,12 @@ bool OnKeyDown(int key, bool repeat) {
     case 'X':
         if (!Ctrl()) return false;
         CutSelection(track);
+        break;
+    case 'Q':
+        // Ctrl+Q is the shell's; Q is no piano letter. A held Q quantizes once, as a strength
+        // below 100 % would pull the notes further with every repeat.
+        if (Fl::event_state(FL_CTRL | FL_ALT | FL_META)) return false;
+        if (!repeat) QuantizeNotes(track, QuantizeSettingsForRun(v.grid));
         break;
     default:
         if (key >= '0' && key <= '9') {

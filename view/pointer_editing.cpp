@@ -126,6 +126,19 @@ void ShowCursor(int index) {
     ApplyCursor(index);
 }
 
+// The start of the first note a move drag carries: of the marked notes, or of every note when
+// none is marked, as MoveNotes moves them.
+int32_t FirstMovedTick(const NoteSpanCopy& notes, const std::vector<uint16_t>& marks) {
+    int64_t firstMarked = -1, first = -1;
+    for (uint32_t s = 0; s < notes.spans.count; ++s) {
+        const int64_t tick = notes.On(s).tick;
+        if (first < 0 || tick < first) first = tick;
+        if (marks[static_cast<size_t>(notes.spans.records[s].first)] && (firstMarked < 0 || tick < firstMarked))
+            firstMarked = tick;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(firstMarked >= 0 ? firstMarked : first, INT32_MAX));
+}
+
 // The drag a press in the note area starts, from the notes under the press and the band from
 // the anchor to the mouse; writes the marks that change.
 DragState SelectNotesIn(const NoteSpanCopy& notes) {
@@ -142,7 +155,7 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
     };
 
     DragState result = kDragRubberBand;
-    int64_t hit = -1;
+    int64_t hit = -1, hitOtherEnd = -1;
     bool keep = false;
     if (v.dragState == kDragNone) {
         for (uint32_t s = 0; s < notes.spans.count; ++s) {
@@ -151,6 +164,7 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
             if (a > minTick || minTick > b || on.data.bytes[0] != v.anchorKey) continue;
             hit = s;
             result = minTick == a || minTick == b ? kDragResize : kDragMove;
+            hitOtherEnd = minTick == a ? b : a;
             mark(s, markTo);
             // A press on a note already selected leaves the rest of the selection alone, so
             // that all of it can be moved or resized.
@@ -170,6 +184,10 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
     // Only the marks that change are written: a band dragged over a long track stays quick.
     for (uint32_t i = 0; i < notes.copy.count; ++i)
         if (marks[i] != notes.copy.events[i].mark) MidiEventSet(Song(), v.currentTrack, i, MIDI_EVENT_MARK, marks[i]);
+    if (v.dragState == kDragNone) {
+        v.resizeFixedTick = result == kDragResize ? static_cast<int32_t>(hitOtherEnd) : -1;
+        v.firstMovedTick = result == kDragMove ? FirstMovedTick(notes, marks) : -1;
+    }
     return result;
 }
 
@@ -240,9 +258,12 @@ void OnLeftButtonUp() {
     AllSoundOff();
     const uint16_t track = v.currentTrack;
     switch (v.dragState) {
-    case kDragResize: ResizeNotes(track, v.anchorTick, v.mouseTick); break;
-    case kDragMove: MoveNotes(track, v.mouseTick - v.anchorTick, v.mouseKey - v.anchorKey); break;
-    case kDragInsert: InsertNote(track, v.mouseTick, v.mouseKey, NoteLengthTicks(v.noteLengthMode, ViewDivision())); break;
+    case kDragResize: ResizeNotes(track, v.anchorTick, v.anchorTick + DragTickDelta()); break;
+    case kDragMove: MoveNotes(track, DragTickDelta(), v.mouseKey - v.anchorKey); break;
+    case kDragInsert:
+        InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey,
+                   NoteLengthTicks(v.noteLengthMode, ViewDivision()));
+        break;
     case kDragStrip: EditStripEvent(); break;
     default: break;
     }

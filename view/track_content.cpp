@@ -4,6 +4,7 @@
 #include "engine_copies.h"
 #include "midi_message.h"
 #include "program_names.h"
+#include "signatures.h"
 #include "text_resources.h"
 #include "view_internal.h"
 
@@ -22,7 +23,7 @@ constexpr int kLaneBarBase = 127;
 constexpr int kPitchBendScale = 129;  // 14-bit bend to 0..127
 constexpr uint32_t kMicrosPerMinute = 60000000;
 
-enum class LabelText { kMetaText, kTempo, kProgram, kOtherBlock, kOtherShort };
+enum class LabelText { kMetaText, kTempo, kProgram, kTimeSignature, kKeySignature, kOtherBlock, kOtherShort };
 struct LabelKind {
     uint64_t kind;
     uint32_t colour;
@@ -38,8 +39,8 @@ constexpr LabelKind kLabelKinds[] = {
     {MIDI_FLAG_PROGRAM_CHANGE, 0x000000, kCategoryProgram, LabelText::kProgram},
     {MIDI_FLAG_CHANNEL_PREFIX, 0x800080, kCategoryOther, LabelText::kOtherBlock},
     {MIDI_FLAG_SMPTE_OFFSET, 0x800080, kCategoryOther, LabelText::kOtherBlock},
-    {MIDI_FLAG_TIME_SIGNATURE, 0x800080, kCategoryOther, LabelText::kOtherBlock},
-    {MIDI_FLAG_KEY_SIGNATURE, 0x800080, kCategoryOther, LabelText::kOtherBlock},
+    {MIDI_FLAG_TIME_SIGNATURE, 0x800080, kCategoryOther, LabelText::kTimeSignature},
+    {MIDI_FLAG_KEY_SIGNATURE, 0x800080, kCategoryOther, LabelText::kKeySignature},
     {MIDI_FLAG_SEQUENCER_SPECIFIC, 0x800080, kCategoryOther, LabelText::kOtherBlock},
     {MIDI_FLAG_SYSTEM_EXCLUSIVE, 0x800080, kCategoryOther, LabelText::kOtherBlock},
     {MIDI_FLAG_KEY_PRESSURE, 0x800080, kCategoryOther, LabelText::kOtherShort},
@@ -68,6 +69,14 @@ std::string Hex2(unsigned value) {
     return text;
 }
 
+// An event of the other kinds that carries a block: its status and bytes in hex.
+std::string BlockLabel(const MidiEvent& e) {
+    const uint8_t* bytes = EventBytes(e);
+    std::string text = UiString(kUiEventStatus) + Hex2(e.status) + "): ";
+    for (int i = 0; bytes && i < e.length; ++i) text += "0x" + Hex2(bytes[i]) + " ";
+    return text;
+}
+
 struct BankState {
     int msb = -1, lsb = -1;
 };
@@ -92,11 +101,14 @@ std::string LabelTextOf(const LabelKind& kind, const MidiEvent& e, const BankSta
         return UiString(kUiUnknownInstrument) + UiString(kUiBankPrefix) + std::to_string(bank.lsb != -1 ? bank.lsb : bank.msb) +
                UiString(kUiProgramLabel) + std::to_string(program);
     }
-    case LabelText::kOtherBlock: {
-        std::string text = UiString(kUiEventStatus) + Hex2(e.status) + "): ";
-        for (int i = 0; bytes && i < e.length; ++i) text += "0x" + Hex2(bytes[i]) + " ";
-        return text;
+    case LabelText::kTimeSignature:
+    case LabelText::kKeySignature: {
+        // A signature the program cannot read shows its bytes, as the other events do.
+        std::string text = kind.text == LabelText::kTimeSignature ? TimeSignatureLabel(bytes, e.length)
+                                                                  : KeySignatureLabel(bytes, e.length);
+        return text.empty() ? BlockLabel(e) : text;
     }
+    case LabelText::kOtherBlock: return BlockLabel(e);
     case LabelText::kOtherShort:
         return UiString(kUiEventStatus) + Hex2(e.status) + "): 0x" + Hex2(e.data.bytes[0]) + " 0x" + Hex2(e.data.bytes[1]);
     }
@@ -163,7 +175,9 @@ int32_t DrawTrackContent() {
     const uint32_t count = TrackEventCount(song, v.currentTrack);
     if (count == 0) return tip;
 
-    const int64_t limit = TruncToInt(v.scrollTick + v.visibleTicks + ScrollBarWidth() / v.pixelsPerTick);
+    // In 64 bits: the view may stand at the last tick a 32-bit scroll position reaches.
+    const int64_t limit =
+        static_cast<int64_t>(static_cast<double>(v.scrollTick) + v.visibleTicks + ScrollBarWidth() / v.pixelsPerTick);
     const int64_t m = TruncToInt(kLeftMarginPixels / v.pixelsPerTick);
     // Events right of the limit are never drawn, so only the events up to it are fetched. A
     // note that ends beyond them then reaches the track's last event, also beyond the limit;

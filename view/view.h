@@ -39,6 +39,7 @@ void SetScrollTick(int64_t tick);
 // The vertical scroll position, kept within 0..127, and the vertical bar.
 void SetKeyPosition(int32_t keyPosition);
 void SetControllerLane(ControllerLane lane);
+void SetGrid(GridId grid);
 
 // Geometry.
 void UpdateViewScale();
@@ -48,7 +49,10 @@ int32_t KeyToY(int32_t key);        // top of the key's row
 int32_t XToTick(int32_t x);
 int32_t YToKey(int32_t y);
 std::string FormatKeyName(int key);          // key 60 reads "05-C"
-std::string FormatClockTime(uint64_t timeUs);  // 65.042 s reads "01:05:042"
+std::string FormatClockTime(uint64_t timeUs);  // 65.042 s reads "01:05:042"; the running clock: cut to ms
+// The ruler's label of a time: to the nearest millisecond (a half rounds up), so that a tick
+// whose time comes out a microsecond short of 4 s, as after a tempo change, reads 00:04:000.
+std::string FormatRulerTime(uint64_t timeUs);
 
 // Painting into the back buffer and onto the window. PaintView makes the main window current
 // itself, so it may run inside the window's draw() or anywhere else on the GUI thread; the

@@ -36,7 +36,7 @@ void UpdateViewScale() {
     const double keys = (v.keyboard.bottom - v.keyboard.top) / v.pixelsPerKey;
     v.bottomKey = TruncToInt(c - lane - half);
     v.topKey = TruncToInt(c + keys - lane - half);
-    v.dragTickDelta = v.mouseTick - v.anchorTick;
+    v.dragTickDelta = DragTickDelta();
     v.dragKeyDelta = v.mouseKey - v.anchorKey;
 }
 
@@ -60,7 +60,9 @@ int32_t KeyToY(int32_t key) {
 }
 
 int32_t XToTick(int32_t x) {
-    return TruncToInt(g_view.scrollTick + (x - g_view.notes.left) / g_view.pixelsPerTick);
+    // Ticks reach as far as the scroll tick does, past the pixel limit of TruncToInt.
+    const double tick = g_view.scrollTick + (x - g_view.notes.left) / g_view.pixelsPerTick;
+    return static_cast<int32_t>(std::clamp(tick, double{INT32_MIN}, double{INT32_MAX}));
 }
 
 int32_t YToKey(int32_t y) {
@@ -82,4 +84,10 @@ std::string FormatClockTime(uint64_t timeUs) {
     char text[40];
     std::snprintf(text, sizeof text, "%02llu:%02u:%03u", static_cast<unsigned long long>(minutes), seconds, millis);
     return text;
+}
+
+std::string FormatRulerTime(uint64_t timeUs) {
+    constexpr uint64_t kMicrosPerMilli = 1000;
+    const uint64_t roundedUs = timeUs / kMicrosPerMilli * kMicrosPerMilli;
+    return FormatClockTime(timeUs % kMicrosPerMilli >= kMicrosPerMilli / 2 ? roundedUs + kMicrosPerMilli : roundedUs);
 }

@@ -21,3 +21,13 @@ int ScrollBarWidth();
 double TickToRealX(double tick);
 // Gives a scroll bar of the view its callback and the events it reports.
 void ConnectScrollBar(Fl_Scrollbar* bar);
+
+// Snapping (snapping.cpp), while the grid is on and Alt is not held; else the ticks as given.
+// Where a note drawn at the tick starts: the grid line at or before it.
+int64_t SnapDrawnNoteTick(int64_t tick);
+// Where a strip event added or dragged to the tick lands: the nearest grid line.
+int64_t SnapStripTick(int64_t tick);
+// The tick delta a move or resize drag carries out and its outline shows: the pointer's, or
+// with snapping, once the pointer has moved in time, the one that puts the first moved note,
+// or the resized end, on the nearest grid line (a resized note never shrinks to nothing).
+int32_t DragTickDelta();

@@ -5,6 +5,7 @@
 #include "back_buffer.h"
 #include "change_notice.h"
 #include "drawing_objects.h"
+#include "meter_map.h"
 #include "view_internal.h"
 
 #include <FL/Fl_Scrollbar.H>
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,12 +25,17 @@ constexpr int kRulerHeight = 20;
 constexpr int kStripHeight = 20;
 constexpr int kKeyboardWidth = 96;
 constexpr int kLaneHeight = 129;
-constexpr int kMinLabelSpacing = 96;  // pixels between two clock-time labels at least
-constexpr int kRulerLabelOffset = 4;
+constexpr int kMinLabelSpacing = 96;  // pixels between two ruler labels at least
+constexpr int kRulerLabelOffset = 3;   // a label starts this far right of its mark
+// The baselines of a ruler label's two rows, below the ruler's top: its place in the song
+// above its clock time, each in the 8 pixels that the view font's digits fill.
+constexpr int kRulerPlaceBaseline = 9, kRulerTimeBaseline = 18;
+constexpr int kQuartersPerWhole = 4;
 constexpr int kIconOffsetX = 4, kIconOffsetY = 2;
 constexpr int kKeyNameX = 50;
 constexpr int kGridLevels = 5;
-constexpr double kMinGridSpacing = 4;  // pixels between grid lines of one level at least
+constexpr double kMinGridSpacing = 4;  // pixels between lines of one level at least
+// The beat lines, then the beat's halves, quarters, eighths and sixteenths.
 constexpr Pen kGridPens[kGridLevels] = {kPenGrid1, kPenGrid2, kPenGrid3, kPenGrid4, kPenGrid5};
 
 bool IsBlackKey(int key) {
@@ -37,49 +45,120 @@ bool IsBlackKey(int key) {
     }
 }
 
-// Beat lines and their subdivisions, and the clock-time labels of the ruler. Only ticks that
-// can carry a line or a label are visited: multiples of the finest grid spacing wide enough to
-// show, or of the division when none is. Every grid line spans the same rows, so they are drawn
-// on the first row of the note area's inside only and that row is then copied down, doubling
-// the rows each time: a few large copies instead of hundreds of thin columns.
-void DrawGridAndRuler() {
-    const ViewState& v = g_view;
-    const int64_t division = ViewDivision();
-    const int32_t m = TruncToInt(kMinLabelSpacing / v.pixelsPerTick);
-    int levels = 0;  // the grid levels whose lines are at least 4 pixels apart
-    while (levels < kGridLevels && division / double(1 << levels) * v.pixelsPerTick >= kMinGridSpacing) ++levels;
-    const int64_t step = levels > 0 ? division / std::gcd(division, int64_t{1} << (levels - 1)) : division;
+// A beat of the meter of `bar` in ticks, exactly: a whole note over 2^exponent.
+TickFraction BeatTicks(const MeterMap& map, const BarSpan& bar) {
+    return {kQuartersPerWhole * map.division, int64_t{1} << bar.denominatorExponent};
+}
 
-    const int gridTop = v.notes.top + 1, gridBottom = v.notes.bottom - 1;  // bottom row left out
-    const int64_t first = std::max<int64_t>(0, int64_t{v.scrollTick} - m);
-    const int64_t last = int64_t{v.scrollTick} + v.visibleTicks + m;
-    const int64_t lastVisible = int64_t{v.scrollTick} + v.visibleTicks;
-    int64_t lastLabel = -2 * int64_t{m};
-    for (int64_t i = (first + step - 1) / step * step; i <= last; i += step) {
-        const int32_t x = TickToX(static_cast<double>(i));
-        if (i % division == 0 && std::abs(TruncToInt((i - lastLabel) * v.pixelsPerTick)) >= kMinLabelSpacing) {
-            lastLabel = i;
-            DrawVerticalLine(x, v.ruler.top, v.ruler.bottom, kPenBlack);
-            if (g_document.song) {
-                const uint64_t timeUs = MidiQuery(g_document.song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, i);
-                if (timeUs != MIDI_FAILURE)
-                    DrawViewText(x, v.ruler.top + kRulerLabelOffset, FormatClockTime(timeUs), kTextBlack, true, true);
-            }
-        }
-        if (i < v.scrollTick || i > lastVisible || gridBottom <= gridTop) continue;
-        for (int level = 0; level < levels; ++level) {
-            // i is a multiple of division / 2^level exactly when i * 2^level is one of division.
-            if ((i << level) % division == 0) {
-                DrawVerticalLine(x, gridTop, gridTop + 1, kGridPens[level]);
+double Pixels(TickFraction ticks) {
+    return static_cast<double>(ticks.num) / static_cast<double>(ticks.den) * g_view.pixelsPerTick;
+}
+
+// The bar among `bars` (in order) that a line of the meter (in order) belongs to, walking on
+// from the last one found.
+const BarSpan& BarOfLine(const std::vector<BarSpan>& bars, const MeterLine& line, size_t* k) {
+    while (*k + 1 < bars.size() && bars[*k].bar < line.bar) ++*k;
+    return bars[*k];
+}
+
+// The halves of a bar's beats down to their sixteenths, as far as their lines stand 4 pixels
+// apart, in the pen of the coarsest level each lies on. They are counted from the bar's start
+// and drawn only where they fall on a whole tick (a sixteenth of a beat of 120 ticks is not).
+void DrawBeatSubdivisions(const MeterMap& map, const BarSpan& bar, int64_t fromTick, int64_t toTick, int row) {
+    const TickFraction beat = BeatTicks(map, bar);
+    int levels = 0;
+    while (levels + 1 < kGridLevels && Pixels({beat.num, beat.den << (levels + 1)}) >= kMinGridSpacing) ++levels;
+    if (levels == 0) return;
+    const int64_t step = beat.num / std::gcd(beat.num, beat.den << levels);
+    const int64_t last = std::min(toTick, bar.endTick - 1) - bar.startTick;
+    for (int64_t offset = (std::max<int64_t>(fromTick - bar.startTick, 0) + step - 1) / step * step; offset <= last;
+         offset += step) {
+        // The offset is a multiple of the level's spacing exactly when offset * den is one of num.
+        for (int level = 1; level <= levels; ++level) {
+            if (offset * (beat.den << level) % beat.num == 0) {
+                DrawVerticalLine(TickToX(static_cast<double>(bar.startTick + offset)), row, row + 1, kGridPens[level]);
                 break;
             }
         }
+    }
+}
+
+// The note area's lines by the meter map: beat subdivisions, beat lines and the darker bar
+// lines, each level where its lines stand 4 pixels apart. Every line spans the same rows, so
+// they are drawn on the first row of the note area's inside only and that row is then copied
+// down, doubling the rows each time: a few large copies instead of hundreds of thin columns.
+void DrawGrid(const MeterMap& map) {
+    const ViewState& v = g_view;
+    const int gridTop = v.notes.top + 1, gridBottom = v.notes.bottom - 1;  // bottom row left out
+    if (gridBottom <= gridTop) return;
+    const int64_t fromTick = v.scrollTick, toTick = int64_t{v.scrollTick} + v.visibleTicks;
+    std::vector<BarSpan> bars;
+    std::vector<MeterLine> lines;
+    BarsIn(map, fromTick, toTick, &bars);
+    MeterLinesIn(map, fromTick, toTick, &lines);
+    for (const BarSpan& bar : bars) DrawBeatSubdivisions(map, bar, fromTick, toTick, gridTop);
+    size_t k = 0;
+    for (const MeterLine& line : lines) {
+        const BarSpan& bar = BarOfLine(bars, line, &k);
+        const double beatPixels = Pixels(BeatTicks(map, bar));
+        const bool barLine = line.beat == 0;
+        if ((barLine ? beatPixels * bar.numerator : beatPixels) < kMinGridSpacing) continue;
+        DrawVerticalLine(TickToX(static_cast<double>(line.tick)), gridTop, gridTop + 1, barLine ? kPenBar : kPenGrid1);
     }
     const int left = v.notes.left, width = v.notes.right - v.notes.left + 1;
     for (int done = 1; gridTop + done < gridBottom;) {
         const int rows = std::min(done, gridBottom - gridTop - done);
         CopyWithinBackBuffer(left, gridTop, width, rows, left, gridTop + done);
         done += rows;
+    }
+}
+
+// The smallest power of two that many steps of `pixels` span a label's room.
+int64_t LabelStride(double pixels) {
+    int64_t stride = 1;
+    while (stride * pixels < kMinLabelSpacing && stride < (int64_t{1} << 40)) stride *= 2;
+    return stride;
+}
+
+// The ruler: a mark at each labelled bar or beat with its place in the song above its clock
+// time, "12" for a bar, "12.3" for a beat, counted from 1. Labels stand 96 pixels apart at
+// least: every bar, or every second, fourth ... bar when bars are narrower, and beats (every
+// one, or every second, fourth ...) where a bar is wide enough, though never so close before
+// the next bar that its label would crowd out the bar's.
+void DrawRuler(const MeterMap& map) {
+    const ViewState& v = g_view;
+    // A label left of the view may reach into it.
+    const int64_t margin = TruncToInt(kMinLabelSpacing / v.pixelsPerTick);
+    const int64_t fromTick = std::max<int64_t>(0, int64_t{v.scrollTick} - margin);
+    const int64_t toTick = int64_t{v.scrollTick} + v.visibleTicks + margin;
+    std::vector<BarSpan> bars;
+    std::vector<MeterLine> lines;
+    BarsIn(map, fromTick, toTick, &bars);
+    MeterLinesIn(map, fromTick, toTick, &lines);
+    const int placeY = v.ruler.top + kRulerPlaceBaseline - ViewTextAscent();
+    const int timeY = v.ruler.top + kRulerTimeBaseline - ViewTextAscent();
+    int64_t lastLabelTick = 0;
+    bool labelled = false;
+    size_t k = 0;
+    for (const MeterLine& line : lines) {
+        const BarSpan& bar = BarOfLine(bars, line, &k);
+        const double beatPixels = Pixels(BeatTicks(map, bar));
+        const bool chosen = line.beat == 0 ? line.bar % LabelStride(beatPixels * bar.numerator) == 0
+                                           : line.beat % LabelStride(beatPixels) == 0 &&
+                                                 (bar.endTick - line.tick) * v.pixelsPerTick >= kMinLabelSpacing;
+        if (!chosen || (labelled && (line.tick - lastLabelTick) * v.pixelsPerTick < kMinLabelSpacing)) continue;
+        labelled = true;
+        lastLabelTick = line.tick;
+        const int32_t x = TickToX(static_cast<double>(line.tick));
+        DrawVerticalLine(x, v.ruler.top, v.ruler.bottom, kPenBlack);
+        std::string place = std::to_string(line.bar + 1);
+        if (line.beat > 0) place += "." + std::to_string(line.beat + 1);
+        DrawViewText(x + kRulerLabelOffset, placeY, place, kTextBlack, false, false);
+        if (!g_document.song) continue;
+        const uint64_t timeUs =
+            MidiQuery(g_document.song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, static_cast<uint64_t>(line.tick));
+        if (timeUs != MIDI_FAILURE)
+            DrawViewText(x + kRulerLabelOffset, timeY, FormatRulerTime(timeUs), kTextBlack, false, false);
     }
 }
 
@@ -107,7 +186,7 @@ void DrawRubberBand() {
 void DrawInsertOutline() {
     const ViewState& v = g_view;
     if (v.noteLengthMode < kModeFirstLength || v.noteLengthMode > kModeLast) return;
-    const int32_t x = TickToX(v.mouseTick), y = KeyToY(v.mouseKey);
+    const int32_t x = TickToX(static_cast<double>(SnapDrawnNoteTick(v.mouseTick))), y = KeyToY(v.mouseKey);
     const int64_t length = NoteLengthTicks(v.noteLengthMode, ViewDivision());
     const int32_t bottom = TruncToInt(y + v.pixelsPerKey);
     if (y >= v.notes.top && bottom <= v.notes.bottom)
@@ -144,10 +223,14 @@ int32_t PaintBackBuffer() {
     DrawBox(v.strip.left - 1, v.strip.top, v.strip.right + 1, v.strip.bottom, kPenBlack, kBrushWhite);
     DrawBox(v.notes.left, v.notes.top, v.notes.right, v.notes.bottom, kPenBlack, kBrushWhite);
     DrawBox(v.lane.left, v.lane.top, v.lane.right, v.lane.bottom, kPenBlack, kBrushWhite);
-    DrawGridAndRuler();
+    const MeterMap& meter = CurrentMeterMap();
+    DrawGrid(meter);
+    DrawRuler(meter);
     if (endTick >= 0) DrawEndMarker(endTick);
-    DrawEventIcon(v.eventCategory, TruncToInt(TickToRealX(v.mouseTick) - kIconOffsetX), v.strip.top + kIconOffsetY,
-                  v.dragState == kDragStrip);
+    // Where a click in the strip would add an event, or a strip drag would put it.
+    DrawEventIcon(v.eventCategory,
+                  TruncToInt(TickToRealX(static_cast<double>(SnapStripTick(v.mouseTick))) - kIconOffsetX),
+                  v.strip.top + kIconOffsetY, v.dragState == kDragStrip);
     const int32_t tip = DrawTrackContent();
     const int32_t playX = TickToX(static_cast<double>(playTick));
     if (v.notes.left <= playX && playX <= v.notes.right) DrawVerticalLine(playX, v.notes.top + 1, v.notes.bottom - 1, kPenRed);

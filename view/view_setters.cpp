@@ -40,3 +40,5 @@ void SetKeyPosition(int32_t keyPosition) {
 }
 
 void SetControllerLane(ControllerLane lane) { g_view.controllerLane = lane; }
+
+void SetGrid(GridId grid) { g_view.grid = grid; }

@@ -2,6 +2,7 @@
 // thread; the view's files and the shell read and write it directly.
 #pragma once
 
+#include "grid.h"
 #include "lane_values.h"
 
 #include <cstdint>
@@ -49,6 +50,10 @@ struct ViewState {
     int32_t mouseTick = 0, mouseKey = 0;
     int32_t dragTickDelta = 0, dragKeyDelta = 0;
     DragState dragState = kDragNone;
+    // What the grid snaps a drag by, set at its press: the start of the first note a move
+    // carries, and the end of the pressed note that a resize leaves where it is.
+    int32_t firstMovedTick = -1;
+    int32_t resizeFixedTick = -1;
     int32_t pointerX = 0, pointerY = 0;
     int32_t lastPreviewKey = -1;     // the keyboard column's key that sounds
     bool valueTipShown = false;      // the lane value just set, beside the pointer
@@ -59,6 +64,7 @@ struct ViewState {
     NoteLengthMode noteLengthMode = kModeSelect;
     EventCategory eventCategory = kCategoryProgram;
     ControllerLane controllerLane = kLaneVelocity;
+    GridId grid = kDefaultGrid;  // what drawing, moving, resizing and the strip snap to
     // Following playback.
     bool userScrolling = false;
     bool playStateShown = false;

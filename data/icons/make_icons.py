@@ -3,7 +3,7 @@
 
     python3 data/icons/make_icons.py
 
-writes the 48 toolbar icons (16 x 16 RGBA PNG files) into this folder, and logo.png
+writes the 49 toolbar icons (16 x 16 RGBA PNG files) into this folder, and logo.png
 (256 x 256) and logo.ico (16, 24, 32, 48, 64 and 256 pixels, PNG-compressed entries)
 into the data folder above it. Only Python's standard library is used.
 
@@ -386,7 +386,7 @@ def transpose(c, up, octave):
 
 
 # ---------------------------------------------------------------------------
-# The 48 toolbar icons, in button-id order (the names match buttons.txt).
+# The 49 toolbar icons, in button-id order (the names match buttons.txt).
 
 def icon_new(c):
     page(c, 2, 1, 12, 15)
@@ -672,6 +672,15 @@ def icon_decoder(c):
     c.fill(segment(12.8, 12, 15, 14.8, 2.0), INK)
 
 
+def icon_quantize(c):
+    # Notes pulled onto the lines of the grid.
+    for x in (2, 7, 12):
+        c.fill(rect(x, 0.5, x + 1, 15.5), GREY)
+    c.outlined(rect(2.5, 1.5, 7.5, 4.5), BLUE)
+    c.outlined(rect(7.5, 11.5, 12.5, 14.5), BLUE)
+    c.fill(union(rect(10.5, 7, 15.5, 9), polygon([(7.5, 8), (11, 5), (11, 11)])), GREEN)
+
+
 ICONS = [
     ("new", icon_new), ("open", icon_open), ("save", icon_save), ("saveas", icon_saveas),
     ("play", icon_play), ("rewind", icon_rewind), ("pause", icon_pause), ("toend", icon_toend),
@@ -689,7 +698,7 @@ ICONS = [
     ("note1-4", icon_note1_4), ("note1-8", icon_note1_8), ("note1-16", icon_note1_16),
     ("program", icon_program), ("tempo", icon_tempo), ("text", icon_text),
     ("lyric", icon_lyric), ("marker", icon_marker), ("cue", icon_cue), ("other", icon_other),
-    ("filter", icon_filter), ("decoder", icon_decoder),
+    ("filter", icon_filter), ("decoder", icon_decoder), ("quantize", icon_quantize),
 ]
 
 

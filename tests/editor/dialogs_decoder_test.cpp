@@ -305,7 +305,7 @@ TEST_F(DecoderWindowTest, WithoutASongNothingShowsWhenNoFileCanBeListed) {
     EXPECT_EQ(ShowDecoder(nullptr, "", scratch_.path()), kDecoderNotShown);
     EXPECT_EQ(ShowDecoder(nullptr, "", scratch_.path()), kDecoderNotShown);
     ASSERT_EQ(ModalScriptLog().size(), 3u);
-    EXPECT_EQ(ModalScriptLog()[2].text, UiString(kUiOpenFailed));
+    EXPECT_EQ(ModalScriptLog()[2].text, UiString(kUiOpenFailed) + "\n\n" + notMidi + "\n" + UiString(kUiNotMidiFile));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "view_test_support.h"
 
 #include "modal_window_support.h"
+#include "number_field.h"
 #include "tempo_window.h"
 #include "undo_history.h"
 
-#include <FL/Fl_Output.H>
 #include <FL/Fl_Repeat_Button.H>
 
 namespace {
@@ -21,8 +21,8 @@ std::ostream& operator<<(std::ostream& os, const TempoView& v) {
     return os << "{" << v.title << ", " << v.bpm << ", " << v.tempo << ", delete " << v.canDelete << "}";
 }
 
-Fl_Output* BpmField(Fl_Window* window) { return NthWidget<Fl_Output>(window, 0); }
-Fl_Output* TempoField(Fl_Window* window) { return NthWidget<Fl_Output>(window, 1); }
+NumberField* BpmField(Fl_Window* window) { return NthWidget<NumberField>(window, 0); }
+NumberField* TempoField(Fl_Window* window) { return NthWidget<NumberField>(window, 1); }
 // The up or down button of a row (0 beats per minute, 1 microseconds).
 Fl_Repeat_Button* StepButton(Fl_Window* window, int row, bool up) {
     return NthWidget<Fl_Repeat_Button>(window, row * 2 + (up ? 0 : 1));
@@ -127,6 +127,77 @@ TEST_F(TempoWindowTest, TheRowsFollowEachOtherAndStayInTheirRanges) {
                                                                          {"4", "14999999"},
                                                                          {"5", "12000000"}}));
     EXPECT_EQ(Body(), (std::vector<Ev>{Tempo(96, 12000000)}));
+}
+
+// Keys pressed from the window's opening, when the beats per minute have the focus, all of
+// their digits selected.
+struct TypedCase {
+    const char* name;
+    std::vector<int> keys;
+    std::string bpm, tempo;  // shown before OK
+    uint32_t storedUs;
+};
+
+const TypedCase kTypedCases[] = {
+    {"DigitsReplaceTheSelectedNumber", {'9', '0'}, "90", "666666", 666666},
+    {"BackspaceTakesBackADigit", {FL_BackSpace, '9', '5', FL_BackSpace, '0'}, "90", "666666", 666666},
+    {"OtherCharactersAreNotTaken", {'a', '9', ' ', '-', '0', '.'}, "90", "666666", 666666},
+    {"TheMicrosecondsLeadWhenTypedThere", {FL_Tab, '2', '5', '0', '0', '0', '0'}, "240", "250000", 250000},
+    {"TheUpKeyStepsFromTheTypedNumber", {'9', '0', FL_Up}, "91", "659340", 659340},
+    {"NoMoreDigitsThanTheLargestNumberHas", {FL_Tab, '9', '9', '9', '9', '9', '9', '9', '9', '9'}, "6", "99999999",
+     0},
+};
+
+class TempoWindowTypedTest : public TempoWindowTest, public ::testing::WithParamInterface<TypedCase> {};
+
+// OK stores what was typed, as one step; a number beyond its range is refused.
+TEST_P(TempoWindowTypedTest, OkStoresWhatWasTyped) {
+    const TypedCase& c = GetParam();
+    const std::vector<Ev> before = {Tempo(96, 500000)};
+    Use(before);
+    std::string bpm, tempo;
+    bool closedByOk = false;
+    Open(96, [&](Fl_Window* window) {
+        for (int key : c.keys) PressKey(window, key);
+        bpm = BpmField(window)->value();
+        tempo = TempoField(window)->value();
+        PressKey(window, FL_Enter);
+        closedByOk = !window->shown();
+        window->hide();
+    });
+    EXPECT_EQ(bpm, c.bpm);
+    EXPECT_EQ(tempo, c.tempo);
+    EXPECT_EQ(closedByOk, c.storedUs != 0);
+    ExpectStep(before, c.storedUs != 0 ? std::vector<Ev>{Tempo(96, c.storedUs)} : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TempoWindowTypedTest, ::testing::ValuesIn(kTypedCases),
+                         [](const ::testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+TEST_F(TempoWindowTest, ANumberOutsideItsRangeIsRefusedUntilCorrected) {
+    Use({});
+    std::vector<bool> open;
+    std::vector<std::string> tempos;
+    bool bpmFocused = false;
+    Open(96, [&](Fl_Window* window) {
+        auto ok = [&] {
+            PressKey(window, FL_Enter);
+            open.push_back(window->shown() != 0);
+            tempos.push_back(TempoField(window)->value());
+        };
+        TypeKeys(window, "2");  // slower than 4 beats per minute: the microseconds do not follow
+        ok();
+        bpmFocused = Fl::focus() == BpmField(window);
+        PressKey(window, FL_BackSpace);  // nothing typed: the selected "2" goes
+        ok();
+        TypeKeys(window, "60");
+        ok();
+    });
+    EXPECT_EQ(open, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(tempos, (std::vector<std::string>{"500000", "500000", "1000000"}));
+    EXPECT_TRUE(bpmFocused);
+    EXPECT_EQ(Body(), (std::vector<Ev>{Tempo(96, 1000000)}));
+    EXPECT_EQ(g_document.history.undo.size(), 1u);
 }
 
 TEST_F(TempoWindowTest, DeleteRemovesTheEventAtTheTickAsOneStep) {

@@ -73,13 +73,21 @@ inline Fl_Button* ButtonLabelled(Fl_Group* group, const std::string& label) {
 }
 
 // A key pressed while the window is active: to the widget with the focus first, then as a
-// shortcut (Enter for the default button, Escape for the window's close).
+// shortcut (Enter for the default button, Escape for the window's close). A printable key
+// types its character.
 inline void PressKey(Fl_Window* window, int key) {
     static char text[2];
     text[0] = key == FL_Enter ? '\r' : key == FL_Escape ? '\033' : key == FL_Tab ? '\t' : '\0';
+    if (key == FL_BackSpace) text[0] = '\b';
+    if (key >= ' ' && key < 0x7F) text[0] = static_cast<char>(key);
     Fl::e_keysym = key;
     Fl::e_text = text;
     Fl::e_length = text[0] ? 1 : 0;
     Fl::e_state = 0;
     Fl::handle(FL_KEYBOARD, window);
+}
+
+// Types the characters of `keys` one key after the other.
+inline void TypeKeys(Fl_Window* window, const std::string& keys) {
+    for (char key : keys) PressKey(window, key);
 }

@@ -162,6 +162,37 @@ TEST_F(CommandsTest, CombosSetTheViewState) {
     EXPECT_TRUE(RedrawPending());
 }
 
+TEST_F(CommandsTest, TheGridBoxSetsTheGridAndShowsIt) {
+    EXPECT_EQ(SelectedEntry(kComboGrid), kGrid16);
+    for (GridId grid : {kGrid8Triplet, kGridOff, kGrid64Dotted}) {
+        Select(kComboGrid, grid);
+        EXPECT_EQ(g_view.grid, grid);
+    }
+    SetGrid(kGrid32);
+    RefreshToolbar();
+    EXPECT_EQ(SelectedEntry(kComboGrid), kGrid32);
+}
+
+// At the window's smallest width, 640 pixels, every control of the toolbar shows whole and none
+// covers another.
+TEST_F(CommandsTest, TheToolbarFitsTheSmallestWindowWithoutOverlaps) {
+    std::vector<const Fl_Widget*> controls;
+    for (int id = 0; id < kControlCount; ++id)
+        if (id != kScrollVertical && id != kScrollHorizontal) controls.push_back(Control(id));
+    for (size_t i = 0; i < controls.size(); ++i) {
+        ASSERT_NE(controls[i], nullptr) << i;
+        const Fl_Widget& a = *controls[i];
+        EXPECT_LE(a.x() + a.w(), 640) << i;
+        EXPECT_LE(a.y() + a.h(), kToolbarHeight) << i;
+        for (size_t j = 0; j < i; ++j) {
+            const Fl_Widget& b = *controls[j];
+            const bool apart = a.x() + a.w() <= b.x() || b.x() + b.w() <= a.x() || a.y() + a.h() <= b.y() ||
+                               b.y() + b.h() <= a.y();
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    }
+}
+
 TEST_F(CommandsTest, TrackBoxListsEveryTrackEvenWithEqualOrEmptyNames) {
     ASSERT_TRUE(OpenSongFile(WriteSong("same.mid", Smf(1, 16, {
         Hex(MetaHex(0x03, "Same") + " 00 FF 2F 00"),

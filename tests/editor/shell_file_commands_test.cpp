@@ -168,14 +168,20 @@ TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
     for (uint32_t track = 1; track < 4; ++track)
         EXPECT_EQ(MidiEventGet(Song(), track, 0, MIDI_EVENT_STATUS), firstStatus[track - 1]) << track;
     EXPECT_FALSE(g_document.saved);
-    // Division 96 is finer than 16: the note about it comes once per run.
-    ASSERT_EQ(Asked().size(), 2u);
-    EXPECT_EQ(Asked()[1].text, UiString(37));
-    EXPECT_FALSE(g_document.divisionWarningPending);
+    EXPECT_EQ(Asked().size(), 1u);  // the file dialog alone
+}
 
-    ModalScript({Button(kAnswerNo), File(path)});
+// The grid, not a note about the resolution, is the answer to a fine division: opening asks
+// nothing more and changes nothing.
+TEST_F(FileCommandsTest, OpeningASongOfDivision960AsksNothingAndKeepsIt) {
+    const std::string path = WriteSong("fine.mid", Smf(1, 960, {Hex("00 90 3C 40  87 40 80 3C 00  00 FF 2F 00")}));
+    ModalScript({File(path)});
     RunCommand(kCmdOpen);
-    EXPECT_EQ(Asked().size(), 2u);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].kind, ModalRecord::OpenFile);
+    EXPECT_EQ(MidiGet(Song(), MIDI_SONG_DIVISION), 960u);
+    EXPECT_EQ(MidiEventGet(Song(), 0, 1, MIDI_EVENT_TICK), 960u);
+    EXPECT_TRUE(g_document.saved);
 }
 
 TEST_F(FileCommandsTest, OpeningAFormatOneFileKeepsItsTracks) {
@@ -193,7 +199,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
     ModalScript({File(path), Button(kAnswerOk)});
     RunCommand(kCmdOpen);
     ASSERT_EQ(Asked().size(), 2u);
-    EXPECT_EQ(Asked()[1].text, UiString(36) + "\n\n" + path);  // readable, but no MIDI file: no system reason
+    EXPECT_EQ(Asked()[1].text, UiString(36) + "\n\n" + path + "\n" + UiString(kUiNotMidiFile));  // readable: its own reason
     EXPECT_EQ(Asked()[1].caption, UiString(29));
     EXPECT_EQ(Song(), before);
     EXPECT_TRUE(g_document.currentPath.empty());

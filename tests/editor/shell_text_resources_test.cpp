@@ -1,6 +1,7 @@
 #include "shell_support.h"
 
 #include "division_combo.h"
+#include "grid_names.h"
 #include "main_window.h"
 #include "midi_out.h"
 
@@ -72,6 +73,13 @@ TEST(TextResources, MissingFolderLeavesEveryTextEmpty) {
     EXPECT_TRUE(UiString(kUiStringCount).empty());
 }
 
+TEST(TextResources, GridNamesFallBackToEnglish) {
+    LoadTextResources("/nonexistent");
+    EXPECT_EQ(GridName(kGrid4Triplet), "1/4 triplet");
+    EXPECT_EQ(GridName(kGridCount), "Off");
+    LoadTextResources(TONEWERK_DATA);
+}
+
 class ComboContentsTest : public EditorTest {};
 
 std::string EntryText(int id, int entry) {
@@ -79,7 +87,7 @@ std::string EntryText(int id, int entry) {
     return items[entry].label() ? items[entry].label() : "";
 }
 
-TEST_F(ComboContentsTest, ZoomLaneAndDeviceEntries) {
+TEST_F(ComboContentsTest, ZoomLaneGridAndDeviceEntries) {
     auto* zoom = static_cast<Fl_Choice*>(Control(kComboZoom));
     ASSERT_EQ(zoom->size() - 1, 200);
     EXPECT_EQ(EntryText(kComboZoom, 0), "5%");
@@ -88,6 +96,12 @@ TEST_F(ComboContentsTest, ZoomLaneAndDeviceEntries) {
     auto* lane = static_cast<Fl_Choice*>(Control(kComboLane));
     EXPECT_EQ(lane->size() - 1, kControllerNameCount);
     EXPECT_EQ(lane->value(), 0);  // velocity
+    auto* grid = static_cast<Fl_Choice*>(Control(kComboGrid));
+    ASSERT_EQ(grid->size() - 1, kGridCount);
+    EXPECT_EQ(EntryText(kComboGrid, kGridOff), "Off");
+    EXPECT_EQ(EntryText(kComboGrid, kGrid16Triplet), "1/16 triplet");
+    EXPECT_EQ(EntryText(kComboGrid, kGrid64Dotted), "1/64 dotted");
+    EXPECT_EQ(grid->value(), kGrid16);
     EXPECT_EQ(DivisionText(Control(kComboDivision)), "16" + UiString(43));
     // The devices are listed after the window has shown; until then only the default stands.
     auto* devices = static_cast<Fl_Choice*>(Control(kComboDevice));

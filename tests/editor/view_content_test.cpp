@@ -230,12 +230,30 @@ TEST_F(ViewTest, EventLabels) {
               UiString(39) + UiString(16) + "64" + UiString(40) + "25");
     EXPECT_EQ(label(MIDI_FLAG_PROGRAM_CHANGE, Msg1(0, 0xC0, 25), 64, 2),
               UiString(39) + UiString(16) + "2" + UiString(40) + "25");
-    EXPECT_EQ(label(MIDI_FLAG_TIME_SIGNATURE, Meta(0, 0x58, {4, 2, 0x18, 8})), other + "58): 0x04 0x02 0x18 0x08 ");
+    // Time and key signatures as people read them; one the program cannot read in hex.
+    EXPECT_EQ(label(MIDI_FLAG_TIME_SIGNATURE, Meta(0, 0x58, {4, 2, 0x18, 8})), "4/4");
+    EXPECT_EQ(label(MIDI_FLAG_TIME_SIGNATURE, Meta(0, 0x58, {6, 3, 0x18, 8})), "6/8");
+    EXPECT_EQ(label(MIDI_FLAG_TIME_SIGNATURE, Meta(0, 0x58, {0, 2, 0x18, 8})), other + "58): 0x00 0x02 0x18 0x08 ");
+    EXPECT_EQ(label(MIDI_FLAG_TIME_SIGNATURE, Meta(0, 0x58, {4, 7, 0x18, 8})), other + "58): 0x04 0x07 0x18 0x08 ");
+    EXPECT_EQ(label(MIDI_FLAG_KEY_SIGNATURE, Meta(0, 0x59, {1, 0})), "G major");
+    EXPECT_EQ(label(MIDI_FLAG_KEY_SIGNATURE, Meta(0, 0x59, {1, 1})), "E minor");
+    EXPECT_EQ(label(MIDI_FLAG_KEY_SIGNATURE, Meta(0, 0x59, {0xF8, 0})), other + "59): 0xf8 0x00 ");
     EXPECT_EQ(label(MIDI_FLAG_SYSTEM_EXCLUSIVE, Ev{0, 0xF0, {0x7E, 0xF7}}), other + "f0): 0x7e 0xf7 ");
     EXPECT_EQ(label(MIDI_FLAG_CHANNEL_PRESSURE, Msg1(0, 0xD3, 0x40)), other + "d3): 0x40 0x00");
     EXPECT_EQ(label(MIDI_FLAG_KEY_PRESSURE, Msg(0, 0xA1, 60, 0x7F)), other + "a1): 0x3c 0x7f");
     EXPECT_EQ(label(MIDI_FILTER_NOTE_SPAN, NoteOn(0, 60, 1)), "");
     EXPECT_EQ(label(MIDI_FLAG_CONTROL_CHANGE, Msg(0, 0xB0, 7, 1)), "");
+}
+
+// The strip's signatures read as people read them, in the other events' purple, at the top of
+// the note area; one that cannot be read shows its bytes.
+TEST_F(ViewTest, SignatureLabelsAreReadable) {
+    UseSong(96, {Meta(0, 0x58, {3, 2, 24, 8}), Meta(200, 0x59, {0xFD, 1}), Meta(400, 0x58, {0, 2, 24, 8})});
+    PaintView();
+    const int baseline = g_view.notes.top + ViewTextAscent();
+    EXPECT_TRUE(ShowsText(TickToX(0), baseline, "3/4", 0x800080));
+    EXPECT_TRUE(ShowsText(TickToX(200), baseline, "C minor", 0x800080));
+    EXPECT_TRUE(ShowsText(TickToX(400), baseline, UiString(42) + "58): 0x00 0x02 0x18 0x08 ", 0x800080));
 }
 
 TEST_F(ViewTest, InstrumentNamesByBank) {

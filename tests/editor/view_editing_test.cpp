@@ -1,6 +1,8 @@
 #include "view_test_support.h"
 
 #include "meta_texts.h"
+#include "modal_window_support.h"
+#include "signatures.h"
 #include "midi_out.h"
 #include "note_operations.h"
 #include "note_preview.h"
@@ -320,39 +322,72 @@ TEST_F(EditingTest, TheStripAddsMovesAndRemovesTexts) {
     EXPECT_EQ(g_document.history.undo.size(), 3u);
 }
 
+// In the other events' category a click on a readable time or key signature opens the
+// signature window for it, a click where none of the category stands opens it for a new one
+// (on the nearest grid line), a drag moves a signature and the right button removes it; a
+// signature the program cannot read is left as it is.
+TEST_F(EditingTest, TheStripEditsTimeAndKeySignatures) {
+    Use({Meta(96, 0x58, {3, 2, 24, 8}), Meta(192, 0x59, {1, 0}), Meta(288, 0x58, {0, 2, 24, 8}),
+         NoteOn(400, 60, 90), NoteOff(410, 60)});
+    SetGrid(kGrid16);
+    g_view.eventCategory = kCategoryOther;
+    const int stripY = g_view.strip.top + 5;
+    auto strip = [&](int fromTick, int toTick) {
+        OnMouseMove(X(fromTick), stripY, false, false);
+        OnLeftButtonDown(X(fromTick), stripY);
+        OnMouseMove(X(toTick), stripY, true, false);
+        OnLeftButtonUp();
+    };
+    // Which window a click opened, closed with `key`; empty when none opened.
+    auto window = [&](int tick, int key) {
+        std::string title;
+        WhenModalOpens([&](Fl_Window* w) {
+            title = w->label();
+            PressKey(w, key);
+        });
+        strip(tick, tick);
+        return ModalActed() ? title : std::string();
+    };
+    EXPECT_EQ(window(96, FL_Escape), UiString(kUiChangeTimeSignature));
+    EXPECT_EQ(window(192, FL_Escape), UiString(kUiChangeKeySignature));
+    EXPECT_EQ(window(288, FL_Escape), "");
+    EXPECT_EQ(window(250, FL_Enter), UiString(kUiInsertSignature));
+    EXPECT_EQ(g_document.history.undo.size(), 1u);
+    TimeSignature added;
+    ASSERT_TRUE(ReadTimeSignatureAt(0, 240, &added));  // the grid line nearest 250 in the 3/4 bar from 96
+    EXPECT_EQ(added.numerator, 3);
+
+    strip(96, 150);
+    TimeSignature moved;
+    EXPECT_TRUE(ReadTimeSignatureAt(0, 144, &moved));
+    EXPECT_FALSE(ReadTimeSignatureAt(0, 96, &moved));
+    strip(288, 350);  // unreadable: it stays
+    for (int tick : {192, 288}) {
+        OnRightButtonDown(X(tick), stripY);
+        OnRightButtonUp();
+    }
+    const std::vector<Ev> expected = {Meta(144, 0x58, {3, 2, 24, 8}), Meta(240, 0x58, {3, 2, 24, 8}),
+                                      NoteOn(400, 60, 90), NoteOff(410, 60)};
+    EXPECT_EQ(Body(), expected);
+    EXPECT_EQ(g_document.history.undo.size(), 4u);
+}
+
 // The toolkit's own events, sent to the main window, reach the handlers: a press and release
 // of the left button on a note, and keys to the piano roll, which took the focus.
 TEST_F(EditingTest, ToolkitButtonsAndKeysReachTheHandlers) {
     ShowMainWindow();
     UpdateViewScale();
-    Fl_Window* window = MainWindow();
-    auto mouse = [&](int event, int tick, int key) {
-        Fl::e_x = Fl::e_x_root = X(tick);
-        Fl::e_y = Fl::e_y_root = Y(key);
-        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-        Fl::e_state = event == FL_PUSH ? FL_BUTTON1 : 0;
-        Fl::handle(event, window);
-    };
-    auto press = [&](int flKey, int state = 0) {
-        Fl::e_keysym = flKey;
-        Fl::e_state = state;
-        Fl::e_text = const_cast<char*>("");
-        Fl::e_length = 0;
-        const int handled = Fl::handle(FL_KEYBOARD, window);
-        Fl::handle(FL_KEYUP, window);
-        return handled;
-    };
-    mouse(FL_PUSH, 120, 62);
-    mouse(FL_RELEASE, 120, 62);
+    SendMouse(FL_PUSH, X(120), Y(62));
+    SendMouse(FL_RELEASE, X(120), Y(62));
     ASSERT_EQ(Selected(), "-B-");
-    EXPECT_TRUE(press(FL_Up));
-    EXPECT_TRUE(press(FL_Page_Down));
+    EXPECT_TRUE(SendKey(FL_Up));
+    EXPECT_TRUE(SendKey(FL_Page_Down));
     EXPECT_EQ(std::get<2>(Notes()[2]), 51);
-    EXPECT_TRUE(press('a', FL_CTRL));
+    EXPECT_TRUE(SendKey('a', FL_CTRL));
     EXPECT_EQ(Selected(), "ABC");
-    EXPECT_TRUE(press(FL_Delete));
+    EXPECT_TRUE(SendKey(FL_Delete));
     EXPECT_TRUE(Notes().empty());
-    EXPECT_TRUE(press('z', FL_CTRL));  // the shell's undo, wherever the focus is
+    EXPECT_TRUE(SendKey('z', FL_CTRL));  // the shell's undo, wherever the focus is
     EXPECT_EQ(Notes().size(), 6u);
 }
 

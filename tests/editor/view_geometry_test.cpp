@@ -133,4 +133,15 @@ TEST(ViewText, ClockTimes) {
     for (const auto& [micros, text] : cases) EXPECT_EQ(FormatClockTime(micros), text) << micros;
 }
 
+// The ruler's labels read as the time they are: a tick whose time comes out a microsecond
+// short of a second, as after a tempo change, reads as that second.
+TEST(ViewText, RulerTimesRoundToTheMillisecond) {
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "00:00:000"},         {499, "00:00:000"},        {500, "00:00:001"},        {999999, "00:01:000"},
+        {3999999, "00:04:000"},   {65042499, "01:05:042"},   {65042500, "01:05:043"},   {599999500, "10:00:000"},
+        {599999499, "09:59:999"},
+    };
+    for (const auto& [micros, text] : cases) EXPECT_EQ(FormatRulerTime(micros), text) << micros;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kGridY = 300;  // a row of the note area clear of the test notes
+constexpr uint32_t kBarLine = 0x202020;
 
 uint32_t ButtonFace() {
     uint8_t r, g, b;
@@ -28,7 +29,8 @@ TEST_F(ViewTest, BackgroundsAndFrames) {
 }
 
 // A beat is 0.96 x zoom pixels wide whatever the division, so the grid's density follows the
-// zoom alone; a tick on several levels takes the coarsest level's pen.
+// zoom alone; a tick on several levels takes the coarsest level's pen, a bar line (every fourth
+// beat in 4/4) the darker bar pen.
 TEST_F(ViewTest, GridLevelsAppearWithTheZoom) {
     struct Case {
         double zoom;
@@ -39,7 +41,7 @@ TEST_F(ViewTest, GridLevelsAppearWithTheZoom) {
         {100, 96, 96, 0x606060}, {100, 96, 48, 0x808080}, {100, 96, 24, 0xA0A0A0},
         {100, 96, 12, 0xC0C0C0}, {100, 96, 6, 0xE0E0E0},  {100, 96, 3, kWhite},
         {100, 96, 192, 0x606060}, {100, 96, 144, 0x808080},
-        {5, 96, 96 * 20, 0x606060}, {5, 96, 96 * 19, 0x606060}, {5, 96, 48 * 39, kWhite},
+        {5, 96, 96 * 20, kBarLine}, {5, 96, 96 * 19, 0x606060}, {5, 96, 48 * 39, kWhite},
         {10, 96, 48 * 3, 0x808080}, {15, 96, 24 * 5, kWhite},  {20, 96, 24 * 5, 0xA0A0A0},
         {30, 96, 12 * 9, kWhite},  {35, 96, 12 * 9, 0xC0C0C0}, {65, 96, 6 * 9, kWhite},
         {70, 96, 6 * 9, 0xE0E0E0}, {100, 480, 30, 0xE0E0E0},   {100, 480, 480, 0x606060},
@@ -89,6 +91,89 @@ TEST_F(ViewTest, RulerLabelsAreAtLeast96PixelsApart) {
             EXPECT_GT(CountColour(x - 30, 84, x + 30, 99, kBlack), 10) << tick;
         }
         for (int tick : c.unlabelled) EXPECT_EQ(Pixel(TickToX(tick), 81), kWhite) << tick;
+    }
+}
+
+// Bar and beat lines follow the time signatures: 3/4 from 0, 6/8 from 576 (its beats are
+// eighths, halved down to sixty-fourths), and 2/4 from 700, off the 6/8 bar line, which cuts
+// that bar short and starts a new one.
+TEST_F(ViewTest, BarAndBeatLinesFollowTheTimeSignatures) {
+    UseSong(96, {Meta(0, 0x58, {3, 2, 24, 8}), Meta(576, 0x58, {6, 3, 24, 8}), Meta(700, 0x58, {2, 2, 24, 8}),
+                 Msg(1000, 0xB0, 7, 100)});  // the song's end right of the view
+    SetScrollTick(100);
+    PaintView();
+    const std::pair<int, uint32_t> lines[] = {
+        {192, 0x606060}, {288, kBarLine}, {384, 0x606060}, {480, 0x606060}, {576, kBarLine},
+        {624, 0x606060}, {600, 0x808080}, {588, 0xA0A0A0}, {582, 0xC0C0C0}, {579, kWhite},
+        {672, 0x606060}, {700, kBarLine}, {796, 0x606060}, {892, kBarLine}, {844, 0x808080},
+    };
+    for (const auto& [tick, colour] : lines) EXPECT_EQ(Pixel(TickToX(tick), kGridY), colour) << tick;
+}
+
+// Lines stand 4 pixels apart at least: at zoom 5 a 4/4 bar is 19 pixels wide and keeps its
+// line while the beats of 7/64 (0.3 pixels) and its bars (2 pixels) show none.
+TEST_F(ViewTest, DenseBarsAndBeatsDrawNoLines) {
+    UseSong(96, {Meta(1920, 0x58, {7, 6, 24, 8})});
+    SetZoomPercent(5);
+    PaintView();
+    EXPECT_EQ(Pixel(TickToX(384), kGridY), kBarLine);
+    EXPECT_EQ(CountColour(TickToX(1960), kGridY, 983, kGridY + 1, kWhite), 983 - TickToX(1960));  // past the end marker
+}
+
+// Each label: a mark at its tick, its place in the song ("bar.beat", from 1) above its clock
+// time, read back from the buffer. 3/4 from 0 and 2/2 from 576, at tempo 180 (a beat of
+// 333,333 us): beat 1.4 falls at 999,999 us, which reads as a second.
+TEST_F(ViewTest, RulerLabelsShowBarsBeatsAndRoundedTimes) {
+    struct Label {
+        int tick;
+        const char* place;
+        const char* time;
+    };
+    struct Case {
+        double zoom;
+        std::vector<Label> labels;
+        std::vector<int> unlabelled;
+    };
+    const Case cases[] = {
+        {100, {{0, "1", "00:00:000"}, {96, "1.2", "00:00:333"}, {192, "1.3", "00:00:667"}, {288, "2", "00:01:000"},
+               {576, "3", "00:02:000"}, {768, "3.2", "00:02:667"}},
+         {48, 672}},
+        // The beats of 3/4 are 48 pixels apart, the bar 144: bars only; 2/2's half notes are 96.
+        {50, {{288, "2", "00:01:000"}, {576, "3", "00:02:000"}, {768, "3.2", "00:02:667"}}, {96, 192, 384}},
+        // Bars of 72 and 96 pixels: every second 3/4 bar, then every 2/2 bar.
+        {25, {{0, "1", "00:00:000"}, {576, "3", "00:02:000"}, {960, "4", "00:03:333"}}, {288, 768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom);
+        UseSong(96, {Tempo(0, 333333), Meta(0, 0x58, {3, 2, 24, 8}), Meta(576, 0x58, {2, 1, 24, 8})});
+        SetZoomPercent(c.zoom);
+        PaintView();
+        for (const Label& label : c.labels) {
+            const int x = TickToX(label.tick);
+            EXPECT_EQ(Pixel(x, 81), kBlack) << label.tick;
+            EXPECT_TRUE(ShowsText(x + 3, 89, label.place)) << label.tick << " " << label.place;
+            EXPECT_TRUE(ShowsText(x + 3, 98, label.time)) << label.tick << " " << label.time;
+        }
+        for (int tick : c.unlabelled) EXPECT_EQ(Pixel(TickToX(tick), 81), kWhite) << tick;
+    }
+}
+
+// Division 1 (a 6/8 beat is half a tick) and 32767, with the view at the song's start and as
+// far out as the scroll bar reaches, at the extreme zooms: painting finds its lines and labels
+// and ends.
+TEST_F(ViewTest, ExtremeDivisionsAndTicksPaint) {
+    for (uint32_t division : {1u, 32767u}) {
+        for (double zoom : {5.0, 100.0, 1000.0}) {
+            for (int64_t scroll : {int64_t{0}, int64_t{INT32_MAX}}) {
+                SCOPED_TRACE(testing::Message() << "division " << division << " zoom " << zoom << " scroll " << scroll);
+                UseSong(division, {Meta(0, 0x58, {6, 3, 24, 8}), Meta(7, 0x58, {255, 6, 24, 8}), NoteOn(9, 60, 90),
+                                   NoteOff(20, 60)});
+                SetZoomPercent(zoom);
+                SetScrollTick(scroll);
+                PaintView();
+                EXPECT_EQ(Pixel(500, 100), kBlack);  // the strip's frame, drawn before the lines
+            }
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "../engine/engine_support.h"
+#include "back_buffer.h"
+#include "drawing_objects.h"
+#include "meter_map.h"
 #include "shell_support.h"
 #include "undo_history.h"
 #include "view.h"
@@ -11,6 +14,7 @@
 #include <FL/Fl_Scrollbar.H>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // A 1000 x 700 client area: with the toolkit's 16-pixel scroll bars the note area is
@@ -26,9 +30,9 @@ protected:
         UseSong(96, {});
     }
 
-    // Replaces the song with a one-track song of this division and these events, and puts the
-    // view at its start values for a song, with the select tool, the program category and no
-    // pointer.
+    // Replaces the song with a one-track song of this division and these events, with its meter
+    // map, and puts the view at its start values for a song, with the select tool, the program
+    // category, no pointer and the grid off (a test of snapping turns it on).
     void UseSong(uint32_t division, const std::vector<Ev>& events) {
         MidiClose(g_document.song);
         g_document.song = nullptr;
@@ -40,7 +44,9 @@ protected:
         }
         g_document.song = song;
         g_document.divisionCache = static_cast<int32_t>(division);
+        RebuildMeterMap();
         ResetViewForSong();
+        SetGrid(kGridOff);
         g_view.noteLengthMode = kModeSelect;
         g_view.eventCategory = kCategoryProgram;
         g_view.dragState = kDragNone;
@@ -72,6 +78,27 @@ protected:
         EXPECT_EQ(Body(), before);
     }
 
+    // The toolkit's own mouse event on the main window at client (x, y), with the modifier keys
+    // of `state`; the left button is down from FL_PUSH to FL_RELEASE.
+    static void SendMouse(int event, int x, int y, int state = 0) {
+        Fl::e_x = Fl::e_x_root = x;
+        Fl::e_y = Fl::e_y_root = y;
+        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+        Fl::e_state = state | (event == FL_PUSH || event == FL_DRAG ? FL_BUTTON1 : 0);
+        Fl::handle(event, MainWindow());
+    }
+    // The toolkit's own press and release of a key on the main window; whether the press was
+    // taken.
+    static int SendKey(int key, int state = 0) {
+        Fl::e_keysym = key;
+        Fl::e_state = state;
+        Fl::e_text = const_cast<char*>("");
+        Fl::e_length = 0;
+        const int handled = Fl::handle(FL_KEYBOARD, MainWindow());
+        Fl::handle(FL_KEYUP, MainWindow());
+        return handled;
+    }
+
     static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
 
     // The first row, from the top of the band, holding a pixel of exactly this colour; -1 when
@@ -88,6 +115,36 @@ protected:
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) count += Pixel(x, y) == colour;
         return count;
+    }
+
+    // Whether the back buffer shows `text` in the view font and `colour` with its left edge at
+    // `x` and its baseline at `baseline`, and nothing more of that colour up to 8 pixels after
+    // it, on the 8 rows above the baseline that digits fill: the text is drawn again alone on
+    // white at a spare place of the buffer, right of the test's window, and the rows compared.
+    static bool ShowsText(int x, int baseline, const std::string& text, uint32_t colour = 0x000000) {
+        constexpr int kSpareX = 1200, kSpareBaseline = 900, kRows = 8, kAfter = 8;
+        struct Job {
+            const std::string* text;
+            uint32_t colour;
+            int width;
+        } job{&text, colour, 0};
+        DrawIntoBackBuffer(
+            [](void* context) {
+                auto* j = static_cast<Job*>(context);
+                BeginBackBufferPass();
+                j->width = ViewTextWidth(*j->text);
+                DrawBox(kSpareX - 10, kSpareBaseline - 30, kSpareX + 300, kSpareBaseline + 30, kPenNull, kBrushWhite);
+                DrawViewText(kSpareX, kSpareBaseline - ViewTextAscent(), *j->text, j->colour, false, false);
+                EndBackBufferPass();
+            },
+            &job);
+        for (int row = 1; row <= kRows; ++row) {
+            for (int column = 0; column < job.width + kAfter; ++column) {
+                const bool shown = Pixel(x + column, baseline - row) == colour;
+                if (shown != (Pixel(kSpareX + column, kSpareBaseline - row) == colour)) return false;
+            }
+        }
+        return true;
     }
 };
 

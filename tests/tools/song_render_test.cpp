@@ -49,11 +49,15 @@ struct Rendered {
     }
 };
 
-Rendered Render(const Bytes& song, bool interrupt = false, double gain = 1.0) {
+Rendered Render(const Bytes& song, bool interrupt = false, double gain = 1.0, RenderOptions options = {}) {
     ScratchDir dir;
     WriteFile(dir.File("song.mid"), song);
     std::atomic<bool> interrupted{interrupt};
-    Rendered rendered{RenderSong(dir.File("song.mid").c_str(), dir.File("out.wav").c_str(), kRateHz, gain, interrupted), {}};
+    options.rateHz = kRateHz;
+    options.gain = gain;
+    Rendered rendered{RenderSong(dir.File("song.mid").c_str(), dir.File("out.wav").c_str(), options, interrupted), {}};
+    // Whatever the outcome, nothing else is left in the folder.
+    EXPECT_EQ(dir.EntryCount(), rendered.result.ok ? 2u : 1u);
     if (!rendered.result.ok) {
         EXPECT_FALSE(FileExists(dir.File("out.wav")));
         return rendered;
@@ -155,17 +159,28 @@ TEST_F(SongRenderTest, AGainRaisesTheSoundAndNotNoise) {
 TEST(SongFileTest, ReasonsForFilesThatCannotBeReadAndWarningsForDamagedOnes) {
     ScratchDir dir;
     WriteFile(dir.File("text.mid"), Bytes{'h', 'i'});
-    Bytes damaged = Smf(1, 96, {Hex("00 C0 01")});
+    WriteFile(dir.File("empty.mid"), Bytes{});
+    const Bytes whole = Smf(1, 96, {Hex("00 C0 01")});  // 14 bytes of header, 11 of track
+    WriteFile(dir.File("header.mid"), Bytes(whole.begin(), whole.begin() + 10));
+    Bytes untimed = whole;
+    untimed[13] = 0;  // division 0
+    WriteFile(dir.File("untimed.mid"), untimed);
+    Bytes damaged = whole;
     damaged[11] = 4;
     WriteFile(dir.File("damaged.mid"), damaged);
-    WriteFile(dir.File("whole.mid"), Smf(1, 96, {Hex("00 C0 01")}));
+    WriteFile(dir.File("cut.mid"), Bytes(whole.begin(), whole.end() - 1));
+    WriteFile(dir.File("whole.mid"), whole);
     const struct {
         std::string path, error, warning;
     } cases[] = {
         {dir.File("missing.mid"), "No such file or directory", ""},
         {dir.path(), "Is a directory", ""},
         {dir.File("text.mid"), "not a Standard MIDI File", ""},
-        {dir.File("damaged.mid"), "", "1 of 4 tracks read"},
+        {dir.File("empty.mid"), "the file is empty", ""},
+        {dir.File("header.mid"), "header is cut short", ""},
+        {dir.File("untimed.mid"), "damaged at byte 12", ""},
+        {dir.File("damaged.mid"), "", "damaged at byte 25 and could be read only in part: 1 of 4 tracks read"},
+        {dir.File("cut.mid"), "", "damaged at byte 14 and could be read only in part: 1 of 1 tracks read, the end"},
         {dir.File("whole.mid"), "", ""},
     };
     for (const auto& c : cases) {
@@ -183,10 +198,93 @@ TEST(SongFileTest, ReasonsForFilesThatCannotBeReadAndWarningsForDamagedOnes) {
     }
 }
 
+TEST_F(SongRenderTest, TheAutomaticGainFindsItsLevelBeforeRoundingAndNeverClips) {
+    // A soft note, whose few steps of 16 bits were too coarse to measure its level by, and
+    // chords of loud brass on fifteen channels at full volume, beyond full scale at the
+    // synthesizer's own level.
+    const char* hexDigits = "0123456789ABCDEF";
+    std::string chords = "00 FF 51 03 07 A1 20   # 120 beats per minute\n";
+    for (int channel = 0; channel < 16; ++channel) {
+        if (channel == 9) continue;  // drums
+        const char c = hexDigits[channel];
+        chords += std::string("00 C") + c + " 3D  00 B" + c + " 07 7F  00 B" + c + " 0B 7F";
+        for (const char* key : {"24", "2B", "30", "37", "3C", "43", "48", "4F"}) chords += std::string("  00 9") + c + " " + key + " 7F";
+        chords += "\n";
+    }
+    chords += "60 FF 2F 00";
+    const struct {
+        const char* what;
+        Bytes song;
+    } cases[] = {
+        {"soft", Smf(1, 96, {Hex("00 90 3C 04  60 80 3C 40  00 FF 2F 00")})},
+        {"loud", Smf(1, 96, {Hex(chords)})},
+    };
+    for (const auto& c : cases) {
+        const Rendered automatic = Render(c.song, false, 0);
+        ASSERT_TRUE(automatic.result.ok) << c.what << ": " << automatic.result.error;
+        EXPECT_NEAR(automatic.result.peakDbfs, kRenderAutoPeakDbfs, 0.01) << c.what;
+        EXPECT_EQ(automatic.result.clippedSamples, 0u) << c.what;
+    }
+    EXPECT_GT(Render(cases[1].song).result.clippedSamples, 0u) << "the loud song is not loud enough to show it";
+}
+
+TEST_F(SongRenderTest, TheSongIsRenderedOnceWithItsProgressTold) {
+    for (double gain : {0.0, 1.0}) {
+        std::vector<uint64_t> told;
+        RenderOptions options;
+        options.progress = [&](uint64_t renderedUs, uint64_t songUs) {
+            told.push_back(renderedUs);
+            EXPECT_EQ(songUs, 500000u);
+        };
+        const Rendered rendered = Render(kLongRelease, false, gain, options);
+        ASSERT_TRUE(rendered.result.ok) << rendered.result.error;
+        // A second of sound at a time, from the first to the last, once.
+        ASSERT_EQ(told.size(), rendered.result.soundUs / 1000000) << gain;
+        for (size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i], (i + 1) * 1000000) << gain;
+    }
+}
+
+TEST_F(SongRenderTest, ASongLongerThanAllowedIsRefusedWithItsLength) {
+    RenderOptions options;
+    options.maxLengthUs = 499999;
+    const Rendered refused = Render(kLongRelease, false, 1.0, options);
+    EXPECT_FALSE(refused.result.ok);
+    EXPECT_TRUE(refused.result.tooLong);
+    EXPECT_EQ(refused.result.songUs, 500000u);
+    options.maxLengthUs = 500000;
+    EXPECT_TRUE(Render(kLongRelease, false, 1.0, options).result.ok);
+    // An hour unless told otherwise: a note held for 2^28 ticks is some 388 hours long.
+    const Rendered endless = Render(Smf(1, 96, {Hex("00 90 3C 40  FF FF FF 7F 80 3C 40  00 FF 2F 00")}));
+    EXPECT_TRUE(endless.result.tooLong);
+    EXPECT_GT(endless.result.songUs, 388 * 3600000000ull);
+}
+
+TEST_F(SongRenderTest, ASilentSongIsToldSilent) {
+    for (double gain : {0.0, 1.0}) {
+        const Rendered rendered = Render(Smf(1, 96, {Hex("00 C0 00  60 FF 2F 00")}), false, gain);
+        ASSERT_TRUE(rendered.result.ok) << rendered.result.error;
+        EXPECT_TRUE(rendered.result.silent) << gain;
+        EXPECT_EQ(*std::max_element(rendered.framePeaks.begin(), rendered.framePeaks.end()), 0) << gain;
+    }
+    EXPECT_FALSE(Render(kLongRelease).result.silent);
+}
+
 TEST_F(SongRenderTest, AnInterruptedRenderWritesNothing) {
-    Rendered rendered = Render(kLongRelease, true);
-    EXPECT_FALSE(rendered.result.ok);
-    EXPECT_EQ(rendered.result.error, "interrupted; nothing written");
+    for (double gain : {0.0, 1.0}) {
+        Rendered rendered = Render(kLongRelease, true, gain);
+        EXPECT_FALSE(rendered.result.ok);
+        EXPECT_EQ(rendered.result.error, "interrupted; nothing written");
+    }
+}
+
+TEST_F(SongRenderTest, AFailedWriteNamesTheFileAndTheReason) {
+    ScratchDir dir;
+    WriteFile(dir.File("song.mid"), kLongRelease);
+    std::atomic<bool> interrupted{false};
+    const std::string wav = dir.File("no such folder/out.wav");
+    const RenderResult result = RenderSong(dir.File("song.mid").c_str(), wav.c_str(), RenderOptions{}, interrupted);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "cannot write \"" + wav + "\": No such file or directory");
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+#include "signature_window.h"
+
+#include "dialog_button.h"
+#include "document.h"
+#include "engine_copies.h"
+#include "menu_entries.h"
+#include "meter_map.h"
+#include "number_field.h"
+#include "signatures.h"
+#include "text_resources.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Round_Button.H>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Client layout, in pixels: a row of the two kinds, the time signature's two rows, the key's
+// two rows, the buttons. The number fields end where their up-down buttons begin.
+constexpr int kWidth = 248, kHeight = 156;
+constexpr int kLeft = 4, kHalfWidth = 120, kFullWidth = 240;
+constexpr int kLabelWidth = 152, kControlLeft = 160, kControlWidth = 84;
+constexpr int kKindTop = 4, kNumeratorTop = 28, kDenominatorTop = 52, kKeyTop = 76, kModeTop = 100;
+constexpr int kRowHeight = 20;
+constexpr int kButtonTop = 128, kButtonWidth = 64, kButtonHeight = 24;
+constexpr int kOkLeft = 112, kCancelLeft = 180;
+constexpr int kFontSize = 12;
+constexpr int kMaxSharps = 7;  // the key list runs from seven flats to seven sharps
+
+enum Kind : int { kTimeKind = 0, kKeyKind = 1 };
+
+struct SignatureForm {
+    Fl_Window* window = nullptr;
+    Fl_Round_Button* kinds[2] = {};
+    Fl_Group* kindRows[2] = {};  // the rows of each kind, usable while it is chosen
+    NumberField* numerator = nullptr;
+    NumberField* denominator = nullptr;
+    Fl_Choice* key = nullptr;
+    MenuEntries keyEntries;
+    Fl_Round_Button* minor = nullptr;
+    uint16_t track = 0;
+    int64_t tick = 0;
+    bool changed = false;
+};
+
+bool IsPowerOfTwo(int64_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
+void StepNumerator(NumberField* field, int direction) {
+    field->ShowNumber(std::clamp<int64_t>(field->Number() + direction, 1, kMaxNumerator));
+}
+
+// The next power of two up or down, 1 to 64; a typed number between two steps to one of them.
+void StepDenominator(NumberField* field, int direction) {
+    const int64_t value = field->Number();
+    int64_t stepped = value;
+    for (int exponent = 0; exponent <= kMaxDenominatorExponent; ++exponent) {
+        const int64_t power = int64_t{1} << exponent;
+        if (direction < 0 && power < value) stepped = power;
+        if (direction > 0 && power > value) {
+            stepped = power;
+            break;
+        }
+    }
+    if (stepped != value) field->ShowNumber(stepped);
+}
+
+// The keys of the mode, from seven flats to seven sharps, with the one shown kept.
+void FillKeys(SignatureForm& form) {
+    const int shown = form.key->value();
+    std::vector<std::string> names;
+    for (int sharps = -kMaxSharps; sharps <= kMaxSharps; ++sharps) {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(static_cast<int8_t>(sharps)),
+                                  static_cast<uint8_t>(form.minor->value() ? 1 : 0)};
+        names.push_back(KeySignatureLabel(bytes, sizeof bytes));
+    }
+    form.key->menu(FillMenuEntries(form.keyEntries, names));
+    form.key->value(shown);
+}
+
+void ShowKind(SignatureForm& form, int kind) {
+    form.kinds[kind]->setonly();
+    for (int other = 0; other < 2; ++other) {
+        if (other == kind) form.kindRows[other]->activate();
+        else form.kindRows[other]->deactivate();
+    }
+}
+
+void OnKind(Fl_Widget* widget, void* data) {
+    SignatureForm& form = *static_cast<SignatureForm*>(data);
+    ShowKind(form, widget == form.kinds[kKeyKind] ? kKeyKind : kTimeKind);
+}
+
+void OnMode(Fl_Widget*, void* data) { FillKeys(*static_cast<SignatureForm*>(data)); }
+
+// Numbers the time signature cannot hold are refused; the change is one edit.
+void OnOk(Fl_Widget*, void* data) {
+    SignatureForm& form = *static_cast<SignatureForm*>(data);
+    const uint64_t stateBefore = CurrentStateId(g_document.history);
+    if (form.kinds[kTimeKind]->value()) {
+        if (!form.numerator->InRange()) {
+            form.numerator->Refuse();
+            return;
+        }
+        if (!form.denominator->InRange() || !IsPowerOfTwo(form.denominator->Number())) {
+            form.denominator->Refuse();
+            return;
+        }
+        PlaceTimeSignature(form.track, form.tick, static_cast<int>(form.numerator->Number()),
+                           static_cast<int>(form.denominator->Number()));
+    } else {
+        const KeySignature key{form.key->value() - kMaxSharps, form.minor->value() != 0};
+        PlaceKeySignature(form.track, form.tick, key);
+    }
+    form.changed = CurrentStateId(g_document.history) != stateBefore;
+    form.window->hide();
+}
+
+// Cancel, Escape and the window's close button.
+void OnCancel(Fl_Widget*, void* data) { static_cast<SignatureForm*>(data)->window->hide(); }
+
+// The last readable key signature at or before `tick` on any track (of two at one tick, the
+// later track's, as with time signatures); C major where there is none.
+KeySignature KeyInForce(int64_t tick) {
+    MidiSong* song = g_document.song;
+    KeySignature inForce;
+    int64_t inForceTick = -1;
+    const uint64_t tracks = MidiGet(song, MIDI_SONG_TRACK_COUNT);
+    for (uint32_t track = 0; tracks != MIDI_FAILURE && track < tracks; ++track) {
+        const FilterCopy keys(song, track, 0, static_cast<uint64_t>(tick), MIDI_UNIT_TICKS, MIDI_FLAG_KEY_SIGNATURE);
+        for (uint32_t r = keys.count; r-- > 0;) {
+            const uint64_t index = static_cast<uint64_t>(keys.records[r].first);
+            const EventCopy event(song, track, index, index);
+            KeySignature key;
+            if (event.count == 0 || !ReadKeySignature(event.events[0].data.block, event.events[0].length, &key))
+                continue;
+            if (event.events[0].tick >= inForceTick) {
+                inForce = key;
+                inForceTick = event.events[0].tick;
+            }
+            break;
+        }
+    }
+    return inForce;
+}
+
+int Title(uint64_t kind, bool timeThere, bool keyThere) {
+    if (kind == MIDI_FLAG_TIME_SIGNATURE) return timeThere ? kUiChangeTimeSignature : kUiInsertTimeSignature;
+    if (kind == MIDI_FLAG_KEY_SIGNATURE) return keyThere ? kUiChangeKeySignature : kUiInsertKeySignature;
+    return kUiInsertSignature;
+}
+
+void Label(int top, int text) { DialogLabel(kLeft, top, kLabelWidth, kRowHeight, text); }
+
+Fl_Round_Button* Radio(int x, int top, int label, Fl_Callback* callback, SignatureForm* form) {
+    return DialogRadioButton(x, top, kHalfWidth, kRowHeight, label, callback, form);
+}
+
+// A group of its own: each set of radio buttons is one, and each kind's rows are enabled together.
+Fl_Group* Rows(int top, int rows) { return DialogGroup(kLeft, top, kFullWidth, rows * kRowHeight); }
+
+}  // namespace
+
+bool OpenSignatureWindow(Fl_Window* owner, uint16_t track, int64_t tick, uint64_t kind) {
+    if (owner == nullptr || tick < 0) return false;
+    SignatureForm form;
+    form.track = track;
+    form.tick = tick;
+    TimeSignature time;
+    const bool timeThere = ReadTimeSignatureAt(track, tick, &time);
+    if (!timeThere) {
+        const BarSpan bar = BarAt(CurrentMeterMap(), tick);
+        time.numerator = bar.numerator;
+        time.denominatorExponent = bar.denominatorExponent;
+    }
+    KeySignature key;
+    const bool keyThere = ReadKeySignatureAt(track, tick, &key);
+    if (!keyThere) key = KeyInForce(tick);
+
+    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    window.copy_label(UiString(Title(kind, timeThere, keyThere)).c_str());
+    form.window = &window;
+    Fl_Group* kinds = Rows(kKindTop, 1);
+    form.kinds[kTimeKind] = Radio(kLeft, kKindTop, kUiTimeSignatureKind, OnKind, &form);
+    form.kinds[kKeyKind] = Radio(kLeft + kHalfWidth, kKindTop, kUiKeySignatureKind, OnKind, &form);
+    kinds->end();
+    // A window for one kind shows which; only a new signature can be of either.
+    if (kind != 0) kinds->deactivate();
+
+    const int spinWidth = Fl::scrollbar_size();
+    form.kindRows[kTimeKind] = Rows(kNumeratorTop, 2);
+    Label(kNumeratorTop, kUiBeatsPerBar);
+    form.numerator = AddNumberField(kControlLeft, kNumeratorTop, kControlWidth - spinWidth, kRowHeight, 1,
+                                    kMaxNumerator, [&form](int direction) { StepNumerator(form.numerator, direction); });
+    form.numerator->ShowNumber(time.numerator);
+    Label(kDenominatorTop, kUiBeatNote);
+    form.denominator = AddNumberField(kControlLeft, kDenominatorTop, kControlWidth - spinWidth, kRowHeight, 1,
+                                      int64_t{1} << kMaxDenominatorExponent,
+                                      [&form](int direction) { StepDenominator(form.denominator, direction); });
+    form.denominator->ShowNumber(int64_t{1} << time.denominatorExponent);
+    form.kindRows[kTimeKind]->end();
+
+    form.kindRows[kKeyKind] = Rows(kKeyTop, 2);
+    Label(kKeyTop, kUiKeyLabel);
+    form.key = new Fl_Choice(kControlLeft, kKeyTop, kControlWidth, kRowHeight);
+    form.key->textsize(kFontSize);
+    Radio(kLeft, kModeTop, kUiMajor, OnMode, &form)->value(key.minor ? 0 : 1);
+    form.minor = Radio(kLeft + kHalfWidth, kModeTop, kUiMinor, OnMode, &form);
+    form.minor->value(key.minor ? 1 : 0);
+    form.kindRows[kKeyKind]->end();
+    FillKeys(form);
+    form.key->value(key.sharps + kMaxSharps);
+
+    DialogButton(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight, kUiOk, OnOk, &form, true);
+    DialogButton(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight, kUiCancel, OnCancel, &form);
+    window.callback(OnCancel, &form);
+    window.end();
+    window.set_modal();
+    const int shownKind = kind == MIDI_FLAG_KEY_SIGNATURE ? kKeyKind : kTimeKind;
+    ShowKind(form, shownKind);
+
+    window.show();
+    if (shownKind == kKeyKind) form.key->take_focus();
+    else form.numerator->SelectAll();
+    while (window.shown()) Fl::wait();
+    return form.changed;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Every way the editor ends cleanly, in a build with a sanitizer (or with TONEWERK_WRAPPER, for
+# example "valgrind --error-exitcode=9"): a timed start with a song of many tracks, a screenshot,
+# and quitting after a change whose copy was kept, answering No to saving it. Each run ends with
+# status 0 and leaves no copy of unsaved work.
+#   exit_paths.sh TONEWERK
+set -euo pipefail
+program=$1
+if [ "${2:-}" != "--on-screen" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" --on-screen
+fi
+work=$(mktemp -d)
+# Fontconfig's caches live as long as the process: the only leaks the checker may overlook.
+printf 'leak:libfontconfig.so\n' >"$work/leaks.supp"
+export LSAN_OPTIONS=suppressions=$work/leaks.supp
+export XDG_STATE_HOME=$work/state
+read -r -a wrapper <<<"${TONEWERK_WRAPPER:-}"
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+no_copies_left() {
+  local left
+  left=$(ls -A "$XDG_STATE_HOME/tonewerk" 2>/dev/null || true)
+  [ -z "$left" ] || fail "$1 left copies: $left"
+}
+
+# 1,000 tracks, each an end of track alone: every one a track box entry.
+python3 - "$work/tracks.mid" <<'PY'
+import struct, sys
+track = b"MTrk" + struct.pack(">I", 4) + b"\x00\xff\x2f\x00"
+open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 1, 1000, 96) + track * 1000)
+PY
+printf 'MThd\0\0\0\6\0\1\0\1\0\20MTrk\0\0\0\17\0\300\0\0\220\74\100\20\200\74\0\0\377\57\0' >"$work/song.mid"
+
+"${wrapper[@]}" "$program" --quit-after-first-paint "$work/tracks.mid" >/dev/null || fail "a timed start with 1,000 tracks"
+no_copies_left "a timed start"
+"${wrapper[@]}" "$program" --screenshot "$work/shot.png" "$work/song.mid" || fail "a screenshot"
+[ -s "$work/shot.png" ] || fail "no screenshot written"
+no_copies_left "a screenshot"
+
+"${wrapper[@]}" "$program" "$work/song.mid" &
+pid=$!
+window=$(timeout 120 xdotool search --sync --onlyvisible --name 'song\.mid' | head -n 1)
+[ -n "$window" ] || fail "no window shows the song"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 1
+xdotool key --delay 100 ctrl+a Up
+for _ in $(seq 300); do
+  compgen -G "$XDG_STATE_HOME/tonewerk/unsaved-*.mid" >/dev/null && break
+  sleep 0.1
+done
+compgen -G "$XDG_STATE_HOME/tonewerk/unsaved-*.mid" >/dev/null || fail "no copy of the changed song"
+xdotool key ctrl+q
+question=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quit tonewerk' | head -n 1)
+[ -n "$question" ] || fail "quitting a changed song asks nothing"
+xdotool windowfocus --sync "$question" 2>/dev/null || true
+sleep 0.5
+# The focus starts on Cancel: back to No, and press it.
+xdotool key --delay 100 shift+Tab space
+for _ in $(seq 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "answering No did not quit"
+wait "$pid" || fail "quitting after a change ended with an error"
+pid=
+no_copies_left "quitting without saving"
+[ "$(midicsv "$work/song.mid" | awk -F', *' '$3 ~ /Note_o/ { print $5 }' | sort -u)" = "60" ] ||
+  fail "answering No saved the song"
+echo "exit paths: timed start, screenshot, quit after a change; clean, nothing left"
