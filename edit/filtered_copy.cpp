@@ -14,15 +14,15 @@ constexpr int kVelocityByte = 1;
 // Runs of events at one tick up to this long are put in order by insertion.
 constexpr size_t kShortRun = 32;
 
-// The engine's order of a track's events (MidiInsertTrackEvents): by tick; at one tick every
-// event that is not a note-off or note-on first, each group by status; then by the two data
-// bytes of events that keep them inline. A copy handed over in this order is merged rather
+// The engine's order of a track's events (MidiInsertTrackEvents): by tick; at one tick by
+// status group (EventStatusGroup), each group by status; then by the two data bytes of events
+// that keep them inline. A copy handed over in this order is merged rather
 // than sorted; were the two orders ever to differ, the engine would sort, to the same result.
 bool InTrackOrder(const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
     if (a.status != b.status) {
-        const bool aNote = IsNoteStatus(a.status), bNote = IsNoteStatus(b.status);
-        return aNote != bNote ? bNote : a.status < b.status;
+        const int aGroup = EventStatusGroup(a.status), bGroup = EventStatusGroup(b.status);
+        return aGroup != bGroup ? aGroup < bGroup : a.status < b.status;
     }
     if (IsBlockStatus(a.status)) return false;
     if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];

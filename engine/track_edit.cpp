@@ -19,24 +19,14 @@ MidiEvent EndOfTrack(uint32_t tick) {
 
 bool IsEndOfTrack(const MidiEvent& event) { return event.status == kMetaEndOfTrack; }
 
-// Where an event stands among those at its tick, before its status decides: meta events,
-// then system exclusive (a reset or a part's set-up must reach the synthesizer before the
-// program changes it would wipe out), then the other channel and system messages, then
-// note-offs and note-ons.
-int StatusGroup(uint8_t status) {
-    if (IsMetaEvent(status)) return 0;
-    if (status == kSysExStatus || status == kSysExEscapeStatus) return 1;
-    return IsNoteStatus(status) ? 3 : 2;
-}
-
 // The order of a track's events: by tick; at one tick by status group, each group by status;
 // then notes by key and velocity. Block events that tie keep the order they came in (the sort
 // is stable), so texts at one tick stay in order.
 bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
     if (a.status != b.status) {
-        int aGroup = StatusGroup(a.status);
-        int bGroup = StatusGroup(b.status);
+        const int aGroup = EventStatusGroup(a.status);
+        const int bGroup = EventStatusGroup(b.status);
         if (aGroup != bGroup) return aGroup < bGroup;
         return a.status < b.status;
     }

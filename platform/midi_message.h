@@ -58,6 +58,16 @@ inline constexpr bool IsBlockStatus(uint8_t status) {
     return status < 0x80 || status == kSysExStatus || status == kSysExEscapeStatus;
 }
 
+// Where an event stands among those at its tick in a track, before its status decides: meta
+// events, then system exclusive (a reset or a part's set-up must reach the synthesizer before the
+// program changes it would wipe out), then the other channel and system messages, then note-offs
+// and note-ons.
+inline constexpr int EventStatusGroup(uint8_t status) {
+    if (!IsStatusByte(status)) return 0;
+    if (status == kSysExStatus || status == kSysExEscapeStatus) return 1;
+    return IsNoteStatus(status) ? 3 : 2;
+}
+
 // The message kind of a channel status (its channel cleared).
 inline constexpr uint8_t StatusKind(uint8_t status) { return status & kStatusKindMask; }
 

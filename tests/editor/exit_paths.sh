@@ -6,26 +6,8 @@
 #   exit_paths.sh TONEWERK
 set -euo pipefail
 program=$1
-if [ "${2:-}" != "--on-screen" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" --on-screen
-fi
-work=$(mktemp -d)
-# Fontconfig's caches live as long as the process: the only leaks the checker may overlook.
-printf 'leak:libfontconfig.so\n' >"$work/leaks.supp"
-export LSAN_OPTIONS=suppressions=$work/leaks.supp
-export XDG_STATE_HOME=$work/state
+source "$(dirname "$0")/desktop_script_support.sh"
 read -r -a wrapper <<<"${TONEWERK_WRAPPER:-}"
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
 
 no_copies_left() {
   local left

@@ -5,26 +5,8 @@
 #   recovery_after_kill.sh TONEWERK
 set -euo pipefail
 program=$1
-if [ "${2:-}" != "--on-screen" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" --on-screen
-fi
-# Fontconfig's caches live as long as the process: the only leaks the checker may overlook.
-work=$(mktemp -d)
-printf 'leak:libfontconfig.so\n' >"$work/leaks.supp"
-export LSAN_OPTIONS=suppressions=$work/leaks.supp
-export XDG_STATE_HOME=$work/state
+source "$(dirname "$0")/desktop_script_support.sh"
 copies=$XDG_STATE_HOME/tonewerk
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
 
 window_named() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 

@@ -1,0 +1,23 @@
+# The start every desktop script of the editor shares; sourced with the script's own arguments
+# (`program=$1` first). The script runs again on a virtual screen; then it gets a scratch folder
+# ($work) with the leak suppressions and a state folder of its own, `fail`, and on exit the
+# editor it started ($pid) is killed and the folder removed.
+if [ "${2:-}" != "--on-screen" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" --on-screen
+fi
+work=$(mktemp -d)
+# Fontconfig's caches live as long as the process: the only leaks the checker may overlook.
+printf 'leak:libfontconfig.so\n' >"$work/leaks.supp"
+export LSAN_OPTIONS=suppressions=$work/leaks.supp
+export XDG_STATE_HOME=$work/state
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
