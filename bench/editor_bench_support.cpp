@@ -1,5 +1,6 @@
 #include "editor_bench_support.h"
 
+#include "control_ids.h"
 #include "document.h"
 #include "main_window.h"
 #include "meter_map.h"
@@ -81,7 +82,7 @@ bool ShowBenchWindow(int notes, const char* program) {
     RebuildMeterMap();
     ResetViewForSong();
     g_view.mouseTick = g_view.mouseKey = -1;
-    LayoutView(window->w(), window->h());
+    LayoutView(kToolbarHeight, window->w(), window->h());
     UpdateViewScale();
     return true;
 }

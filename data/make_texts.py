@@ -31,8 +31,8 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 # file name -> (line count, slot size in bytes)
 SLOTS = {
     "strings.txt": (156, 512),
-    "buttons.txt": (57, 256),
-    "tips.txt": (57, 256),
+    "buttons.txt": (65, 256),
+    "tips.txt": (65, 256),
     "controllers.txt": (130, 256),
     "instruments.txt": (1408, 256),
 }
@@ -253,8 +253,8 @@ STRINGS = {
 FILTER_LINES = {33, 97}
 
 # ---------------------------------------------------------------------------
-# buttons.txt: icon of control n (the toolbar buttons 0-47 and 56), relative to the data
-# folder; the lines of the boxes and scroll bars (48-55) are empty.
+# buttons.txt: icon of control n (the toolbar buttons 0-47, 56-59 and 61-64), relative to the
+# data folder; the lines of the boxes and scroll bars (48-55, 60) are empty.
 BUTTONS = [
     "new", "open", "save", "saveas",                        # 0-3
     "play", "rewind", "pause", "toend", "stop",             # 4-8
@@ -270,11 +270,13 @@ BUTTONS = [
     "filter", "decoder",                                    # 46-47
 ] + [None] * 8 + [                                          # 48-55
     "quantize",                                             # 56
+    "tracklist", "othertracks", "overview",                 # 57-59
+    None, "record", "thru", "metronome", "stepinput",       # 60-64
 ]
 
 # ---------------------------------------------------------------------------
-# tips.txt: tool tip of control n (buttons 0-47 and 56, combo boxes 48-52 and 55; the scroll
-# bars 53-54 have none).
+# tips.txt: tool tip of control n (buttons 0-47 and 56-64 but 60, combo boxes 48-52, 55 and 60;
+# the scroll bars 53-54 have none).
 TIPS = [
     "New song (Ctrl+N)",
     "Open a MIDI file (Ctrl+O)",
@@ -333,6 +335,14 @@ TIPS = [
     "",
     "Grid that drawn, moved and resized notes and the strip's events snap to (hold Alt to place freely)",
     "Quantize settings (Q quantizes the selected notes, or all notes of the track when none is selected)",
+    "Track list (F9)",
+    "Show the other tracks' notes behind the current track",
+    "Song overview (F8)",
+    "MIDI input device",
+    "Record from the MIDI input (R)",
+    "Thru: play what arrives on the MIDI input through the output",
+    "Metronome: click on every beat while playing and recording",
+    "Step input: each key played adds a note of the chosen length and steps on",
 ]
 
 # ---------------------------------------------------------------------------
@@ -571,7 +581,7 @@ def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
     assert len(STRINGS) == 156 and sorted(STRINGS) == list(range(156))
-    assert len(BUTTONS) == 57 and len(TIPS) == 57
+    assert len(BUTTONS) == 65 and len(TIPS) == 65
     failed = False
     for name in SLOTS:
         path = os.path.join(HERE, name)

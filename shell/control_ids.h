@@ -1,8 +1,12 @@
-// The main window's controls by id: toolbar buttons 0-47 and 56 (the mode and category buttons
-// 30-45 are the view's, see view_state.h), combo boxes 48-52 and 55, the view's scroll bars 53-54.
+// The main window's controls by id: toolbar buttons 0-47, 56-59 and 61-64 (the mode and category
+// buttons 30-45 are the view's, see view_state.h), combo boxes 48-52, 55 and 60, the view's scroll
+// bars 53-54.
 #pragma once
 
 #include "view_state.h"
+
+// The band above the piano roll that the toolbar fills: four rows of buttons and boxes.
+constexpr int kToolbarHeight = 108;
 
 enum ControlId : int {
     kCmdNew = 0, kCmdOpen = 1, kCmdSave = 2, kCmdSaveAs = 3,
@@ -16,9 +20,17 @@ enum ControlId : int {
     kCmdFilter = 46, kCmdDecoder = 47,
     kComboTrack = 48, kComboDevice = 49, kComboZoom = 50, kComboDivision = 51, kComboLane = 52,
     kComboGrid = 55, kCmdQuantize = 56,
+    // Every track in view.
+    kCmdTrackList = 57, kCmdOtherTracks = 58, kCmdOverview = 59,
+    // Playing a part in.
+    kComboInput = 60, kCmdRecord = 61, kCmdThru = 62, kCmdMetronome = 63, kCmdStepInput = 64,
 };
-constexpr int kControlCount = 57;
-constexpr int kLastCommand = kCmdQuantize;
+constexpr int kControlCount = 65;
+constexpr int kLastCommand = kCmdStepInput;
 
-constexpr bool IsButton(int id) { return (id >= 0 && id < kComboTrack) || id == kCmdQuantize; }
-constexpr bool IsComboBox(int id) { return (id >= kComboTrack && id <= kComboLane) || id == kComboGrid; }
+constexpr bool IsButton(int id) {
+    return (id >= 0 && id < kComboTrack) || (id >= kCmdQuantize && id < kControlCount && id != kComboInput);
+}
+constexpr bool IsComboBox(int id) {
+    return (id >= kComboTrack && id <= kComboLane) || id == kComboGrid || id == kComboInput;
+}

@@ -33,6 +33,8 @@ constexpr int kButtonSize = 24;
 constexpr int kSecondRowTop = 28;
 constexpr int kComboTop = 56;
 constexpr int kComboHeight = 22;
+// The fourth row: the input box, recording and input switches, and the views of every track.
+constexpr int kFourthRowTop = 84;
 constexpr int kMinimumWidth = 640, kMinimumHeight = 400;
 constexpr int kFontSize = 12;
 // A checked (active) mode or switch button shows pressed and tinted.
@@ -51,16 +53,18 @@ constexpr ButtonRun kButtonRuns[] = {
     {kCmdAbout, kCmdAbout, 548, 0},       {kCmdCut, kCmdSelectAll, 0, kSecondRowTop},
     {kCmdTransposeUp, kCmdOctaveDown, 124, kSecondRowTop}, {kCmdQuantize, kCmdQuantize, 220, kSecondRowTop},
     {kModeSelect, kModeLast, 248, kSecondRowTop}, {kCategoryProgram, kCategoryOther, 468, kSecondRowTop},
+    {kCmdRecord, kCmdStepInput, 132, kFourthRowTop}, {kCmdTrackList, kCmdOverview, 236, kFourthRowTop},
 };
 
 struct ComboPlace {
-    int id, x, width;
+    int id, x, y, width;
 };
 // The grid box is wide enough for "1/16 dotted"; the device box, whose names are long anyway,
 // gave it room.
 constexpr ComboPlace kCombos[] = {
-    {kComboTrack, 0, 128}, {kComboDevice, 132, 104}, {kComboZoom, 240, 64},
-    {kComboDivision, 308, 96}, {kComboLane, 408, 128}, {kComboGrid, 540, 96},
+    {kComboTrack, 0, kComboTop, 128}, {kComboDevice, 132, kComboTop, 104}, {kComboZoom, 240, kComboTop, 64},
+    {kComboDivision, 308, kComboTop, 96}, {kComboLane, 408, kComboTop, 128}, {kComboGrid, 540, kComboTop, 96},
+    {kComboInput, 0, kFourthRowTop + 1, 128},
 };
 
 // Single-buffered: the view paints through a back buffer of its own.
@@ -86,9 +90,11 @@ public:
         }
     }
     void resize(int x, int y, int w, int h) override {
-        // The toolbar keeps its pixel positions; only the piano roll follows the window's size.
+        // The toolbar keeps its pixel positions; only the piano roll follows the window's size,
+        // and a window that only moved keeps its layout.
+        const bool sized = w != this->w() || h != this->h();
         Fl_Widget::resize(x, y, w, h);
-        ResizeView(w, h);
+        if (sized) ResizeView(kToolbarHeight, w, h);
     }
 };
 
@@ -142,9 +148,9 @@ void BuildCombos() {
     for (const ComboPlace& place : kCombos) {
         Fl_Widget* widget;
         if (place.id == kComboDivision) {
-            widget = CreateDivisionCombo(place.x, kComboTop, place.width, kComboHeight, kFontSize);
+            widget = CreateDivisionCombo(place.x, place.y, place.width, kComboHeight, kFontSize);
         } else {
-            auto* combo = new Fl_Choice(place.x, kComboTop, place.width, kComboHeight);
+            auto* combo = new Fl_Choice(place.x, place.y, place.width, kComboHeight);
             combo->textsize(kFontSize);
             widget = combo;
         }
@@ -174,7 +180,7 @@ Fl_Window* CreateMainWindow() {
     InstallShortcuts();
     window->copy_label(UiString(kUiProgramName).c_str());
     window->callback(OnCloseRequest);
-    CreateViewWidgets(window->w(), window->h());
+    CreateViewWidgets(kToolbarHeight, window->w(), window->h());
     BuildCombos();
     BuildButtons();
     window->end();
@@ -184,7 +190,7 @@ Fl_Window* CreateMainWindow() {
     for (int id = 0; id < kTipCount; ++id)
         if (!TipText(id).empty() && Control(id)) Control(id)->tooltip(TipText(id).c_str());
     CreateDrawingObjects();
-    LayoutView(window->w(), window->h());
+    LayoutView(kToolbarHeight, window->w(), window->h());
     return window;
 }
 

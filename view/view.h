@@ -12,13 +12,13 @@
 class Fl_Scrollbar;
 class Fl_Widget;
 
-// The piano roll's widget and its two scroll bars, made as children of the window being built
-// (the toolbar band above them stays the shell's). The window deletes them; ForgetViewWidgets
-// then drops the view's pointers.
-void CreateViewWidgets(int windowWidth, int windowHeight);
+// The piano roll's widget and its two scroll bars, made as children of the window being built,
+// below the band of `top` pixels that stays the shell's. The window deletes them;
+// ForgetViewWidgets then drops the view's pointers.
+void CreateViewWidgets(int top, int windowWidth, int windowHeight);
 void ForgetViewWidgets();
 // Follows the window's new size.
-void ResizeView(int windowWidth, int windowHeight);
+void ResizeView(int top, int windowWidth, int windowHeight);
 Fl_Widget* ViewWidget();
 // Scroll bar kScrollVertical or kScrollHorizontal, or null.
 Fl_Scrollbar* ScrollBar(int id);
@@ -59,7 +59,8 @@ std::string FormatRulerTime(uint64_t timeUs);
 // window must be a plain Fl_Window, as the view keeps its own back buffer.
 void CreateDrawingObjects();
 void ReleaseDrawingObjects();
-void LayoutView(int width, int height);
+// The regions of a view from `top` down to `height`, `width` wide, in client coordinates.
+void LayoutView(int top, int width, int height);
 void PaintView();
 // The back buffer's pixel at client (x, y) as 0xRRGGBB, for tests.
 uint32_t BackBufferPixel(int x, int y);

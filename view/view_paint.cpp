@@ -276,10 +276,10 @@ void CopyToWindow() {
 
 }  // namespace
 
-void LayoutView(int width, int height) {
+void LayoutView(int top, int width, int height) {
     ViewState& v = g_view;
     const int bar = ScrollBarWidth();
-    v.ruler = {0, kToolbarHeight, width, kToolbarHeight + kRulerHeight};
+    v.ruler = {0, top, width, top + kRulerHeight};
     v.strip = {0, v.ruler.bottom, width, v.ruler.bottom + kStripHeight};
     v.keyboard = {0, v.strip.bottom, kKeyboardWidth, height};
     v.notes = {kKeyboardWidth, v.strip.bottom, width - bar, height - bar - kLaneHeight};

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-// The band above the piano roll that the shell fills with its toolbar.
-constexpr int kToolbarHeight = 80;
 // The view's two scroll bars, by their control ids.
 constexpr int kScrollVertical = 53;
 constexpr int kScrollHorizontal = 54;

@@ -102,8 +102,8 @@ int PianoRollWidget::handle(int event) {
 
 }  // namespace
 
-void CreateViewWidgets(int windowWidth, int windowHeight) {
-    g_widgets.roll = new PianoRollWidget(0, kToolbarHeight, windowWidth, std::max(windowHeight - kToolbarHeight, 0));
+void CreateViewWidgets(int top, int windowWidth, int windowHeight) {
+    g_widgets.roll = new PianoRollWidget(0, top, windowWidth, std::max(windowHeight - top, 0));
     // LayoutView places the bars and connects them to the scroll handlers.
     g_widgets.horizontal = new Fl_Scrollbar(1, 1, 1, 1);
     g_widgets.horizontal->type(FL_HORIZONTAL);
@@ -117,10 +117,9 @@ void ForgetViewWidgets() {
     g_widgets.vertical = g_widgets.horizontal = nullptr;
 }
 
-void ResizeView(int windowWidth, int windowHeight) {
-    if (g_widgets.roll)
-        g_widgets.roll->resize(0, kToolbarHeight, windowWidth, std::max(windowHeight - kToolbarHeight, 0));
-    LayoutView(windowWidth, windowHeight);
+void ResizeView(int top, int windowWidth, int windowHeight) {
+    if (g_widgets.roll) g_widgets.roll->resize(0, top, windowWidth, std::max(windowHeight - top, 0));
+    LayoutView(top, windowWidth, windowHeight);
 }
 
 Fl_Widget* ViewWidget() { return g_widgets.roll; }

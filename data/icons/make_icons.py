@@ -681,6 +681,51 @@ def icon_quantize(c):
     c.fill(union(rect(10.5, 7, 15.5, 9), polygon([(7.5, 8), (11, 5), (11, 11)])), GREEN)
 
 
+def icon_tracklist(c):
+    # Rows of a list, each with a colour swatch.
+    for y, colour in ((2, BLUE), (7, GREEN), (12, ORANGE)):
+        c.fill(rect(1.5, y, 4.5, y + 3), colour)
+        c.fill(rect(6, y + 1, 14.5, y + 2), INK)
+
+
+def icon_othertracks(c):
+    # Pale notes of other tracks behind the notes of the current one.
+    c.fill(rect(1, 3, 9, 6), LIGHT)
+    c.fill(rect(6, 10, 15, 13), LIGHT)
+    c.outlined(rect(3.5, 6.5, 11.5, 9.5), BLUE)
+
+
+def icon_overview(c):
+    # Thin rows of the whole song, with the visible part framed.
+    for y, x0, x1 in ((3, 1, 9), (6, 4, 15), (9, 1, 6), (12, 7, 14)):
+        c.fill(rect(x0, y, x1, y + 1.5), GREY)
+    c.fill(minus(rect(5, 1, 11, 15), rect(6.2, 2.2, 9.8, 13.8)), RED)
+
+
+def icon_record(c):
+    c.outlined(circle(8, 8, 5.5), RED)
+
+
+def icon_thru(c):
+    # A key pressed and its sound going on at once.
+    c.fill(segment(1.5, 8, 12, 8, 1.6), INK)
+    c.fill(polygon([(10, 4.5), (14.8, 8), (10, 11.5)]), GREEN)
+    c.outlined(rect(1.5, 2.5, 4.5, 13.5), PAPER)
+
+
+def icon_metronome(c):
+    c.outlined(polygon([(5.5, 1.5), (10.5, 1.5), (13.5, 14.5), (2.5, 14.5)]), BROWN)
+    c.fill(segment(8, 12, 11.5, 3.5, 1.2), INK)
+    c.fill(circle(10.2, 6.5, 1.3), YELLOW)
+
+
+def icon_stepinput(c):
+    # Notes laid one after the other, each a step further.
+    c.outlined(rect(1.5, 10.5, 5.5, 13.5), BLUE)
+    c.outlined(rect(6, 6.5, 10, 9.5), BLUE)
+    c.fill(union(rect(10.5, 3, 13, 4), polygon([(12.5, 1.2), (15.5, 3.5), (12.5, 5.8)])), GREEN)
+
+
 ICONS = [
     ("new", icon_new), ("open", icon_open), ("save", icon_save), ("saveas", icon_saveas),
     ("play", icon_play), ("rewind", icon_rewind), ("pause", icon_pause), ("toend", icon_toend),
@@ -699,6 +744,8 @@ ICONS = [
     ("program", icon_program), ("tempo", icon_tempo), ("text", icon_text),
     ("lyric", icon_lyric), ("marker", icon_marker), ("cue", icon_cue), ("other", icon_other),
     ("filter", icon_filter), ("decoder", icon_decoder), ("quantize", icon_quantize),
+    ("tracklist", icon_tracklist), ("othertracks", icon_othertracks), ("overview", icon_overview),
+    ("record", icon_record), ("thru", icon_thru), ("metronome", icon_metronome), ("stepinput", icon_stepinput),
 ]
 
 

@@ -64,7 +64,7 @@ TEST_F(ViewTest, VelocityBarsStandInTheLane) {
 
 TEST_F(ViewTest, NotesJustOutsideTheNoteArea) {
     UseSong(96, {NoteOn(96, 85, 100), NoteOff(192, 85), NoteOn(288, 45, 60), NoteOff(384, 45)});
-    LayoutView(kTestWidth, 703);  // note area bottom 558; key 45's row is 549-560
+    LayoutView(kTestTop, kTestWidth, 703);  // note area bottom 558; key 45's row is 549-560
     UpdateViewScale();
     ASSERT_EQ(g_view.topKey, 84);
     PaintView();
@@ -89,7 +89,7 @@ TEST_F(ViewTest, ValueTipSitsLeftOfAndAboveThePointer) {
     window->resize(0, 0, kTestWidth, kTestHeight);
     window->show();
     Fl::check();
-    LayoutView(kTestWidth, kTestHeight);
+    ResizeView(kTestTop, kTestWidth, kTestHeight);
     g_view.mouseTick = 96;
     g_view.pointerX = 400, g_view.pointerY = 690;
     PaintView();

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint8_t kKeyA = 60, kKeyB = 62, kDrawnKey = 70;
-constexpr int kStripY = 105;
 
 struct Span {
     int64_t start, end;
@@ -24,7 +23,9 @@ std::ostream& operator<<(std::ostream& os, const Span& s) { return os << s.start
 
 class SnappingTest : public ViewTest {
 protected:
+    // Real pointer events reach the view where the window has it, below the whole toolbar.
     void SetUp() override {
+        viewTop_ = kToolbarHeight;
         ViewTest::SetUp();
         ShowMainWindow();
     }
@@ -50,6 +51,7 @@ protected:
         return TickToX(tick);
     }
     static int Y(int key) { return KeyToY(key) + 5; }
+    static int StripY() { return g_view.strip.top + 5; }
     // A press at one place and its release at another, with the modifier keys of `state`.
     static void Drag(int fromTick, int fromY, int toTick, int toY, int state) {
         SendMouse(FL_PUSH, X(fromTick), fromY, state);
@@ -134,7 +136,7 @@ TEST_F(SnappingTest, ActionsLandOnTheGridUnlessAltIsHeld) {
                 SCOPED_TRACE("strip event");
                 UseFixture(row.division);
                 g_view.eventCategory = kCategoryText;
-                Drag(d, kStripY, row.textTo, kStripY, state);
+                Drag(d, StripY(), row.textTo, StripY(), state);
                 EXPECT_EQ(TextTick(), alt ? row.textTo : row.textLandsAt);
                 ExpectOneStep();
             }
@@ -174,7 +176,7 @@ TEST_F(SnappingTest, StripClicksAddOnTheGridAndEditInPlace) {
     UseFixture(96);
     g_view.eventCategory = kCategoryText;
     AnswerNextInputBox(BoxAnswer::OkButton, "bridge");
-    Drag(295, kStripY, 295, kStripY, 0);
+    Drag(295, StripY(), 295, StripY(), 0);
     std::string text;
     EXPECT_TRUE(ReadMetaBytesAt(0, 288, MIDI_FLAG_TEXT, &text));
     EXPECT_EQ(text, "bridge");
@@ -183,7 +185,7 @@ TEST_F(SnappingTest, StripClicksAddOnTheGridAndEditInPlace) {
     SetGrid(kGrid16);
     g_view.eventCategory = kCategoryText;
     AnswerNextInputBox(BoxAnswer::OkButton, "chorus");
-    Drag(101, kStripY, 101, kStripY, 0);
+    Drag(101, StripY(), 101, StripY(), 0);
     EXPECT_TRUE(ReadMetaBytesAt(0, 101, MIDI_FLAG_TEXT, &text));
     EXPECT_EQ(text, "chorus");
 }

@@ -17,13 +17,17 @@
 #include <string>
 #include <vector>
 
-// A 1000 x 700 client area: with the toolkit's 16-pixel scroll bars the note area is
-// (96, 120)-(984, 555) and the lane area (96, 571)-(1000, 700).
+// A 1000 x 700 client area below an 80-pixel band: with the toolkit's 16-pixel scroll bars the
+// note area is (96, 120)-(984, 555) and the lane area (96, 571)-(1000, 700).
+constexpr int kTestTop = 80;
 constexpr int kTestWidth = 1000;
 constexpr int kTestHeight = 700;
 
 class ViewTest : public EditorTest {
 protected:
+    // The band above the view in UseSong's layout.
+    int viewTop_ = kTestTop;
+
     void SetUp() override {
         EditorTest::SetUp();
         Fl::scrollbar_size(16);
@@ -52,7 +56,7 @@ protected:
         g_view.dragState = kDragNone;
         g_view.anchorTick = g_view.anchorKey = -1;
         g_view.mouseTick = g_view.mouseKey = -1;
-        LayoutView(kTestWidth, kTestHeight);
+        ResizeView(viewTop_, kTestWidth, kTestHeight);
         UpdateViewScale();
     }
 
