@@ -33,3 +33,9 @@ target_compile_definitions(decoder_speed PRIVATE TONEWERK_DATA_DIR="${PROJECT_SO
 # (bench/musical_time.cpp); no display.
 add_executable(musical_time ${CMAKE_CURRENT_LIST_DIR}/musical_time.cpp)
 target_link_libraries(musical_time PRIVATE tonewerk_editor)
+
+# The views of every track: a full paint with 16 tracks of 200,000 notes drawn, the track list of
+# a 3,151-track song scrolled by pages, and the overview of the dense song of make_dense_song
+# (bench/every_track.cpp); needs a display like paint_view.
+add_executable(every_track ${CMAKE_CURRENT_LIST_DIR}/every_track.cpp)
+target_link_libraries(every_track PRIVATE tonewerk_editor_bench)

@@ -30,9 +30,9 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (156, 512),
-    "buttons.txt": (65, 256),
-    "tips.txt": (65, 256),
+    "strings.txt": (268, 512),
+    "buttons.txt": (73, 256),
+    "tips.txt": (73, 256),
     "controllers.txt": (130, 256),
     "instruments.txt": (1408, 256),
 }
@@ -182,8 +182,8 @@ STRINGS = {
     97: "Text files (*.txt)" + NUL + "*.txt" + NUL + "All files (*.*)" + NUL + "*.*" + NUL,
     98: "txt",
     99: "The listing could not be saved.",
-    100: "No program on this system opens web pages, so the help page cannot be shown. "
-         "Open this file with a web browser:",
+    # A page of the user guide that is not where the program looks for it.
+    100: "This page of the user guide is missing; tonewerk may not be installed completely:",
     101: "The file is damaged and could be read only in part.",
     102: "Tracks read: ",
     103: " of ",
@@ -247,10 +247,131 @@ STRINGS = {
     153: "tonewerk did not close properly, and it kept a copy of a song with unsaved changes:",
     154: "Copied at ",
     155: "Do you want to restore it? No deletes the copy; Cancel keeps it for the next start.",
+    # The menu bar's menus ("&" underlines the letter that opens one with Alt).
+    156: "&File",
+    157: "&Edit",
+    158: "&View",
+    159: "&Track",
+    160: "&Play",
+    161: "T&ools",
+    162: "&Help",
+    163: "Open &Recent",
+    # The menu entry of control n is line 164 + n; the boxes and scroll bars have none.
+    164: "New",
+    165: "Open...",
+    166: "Save",
+    167: "Save As...",
+    168: "Play",
+    169: "Back to the Start",
+    170: "Pause",
+    171: "Go to the End",
+    172: "Stop",
+    173: "Mute Track",
+    174: "Solo Track",
+    175: "Loop",
+    176: "Add Track",
+    177: "Remove Track",
+    178: "Copyright...",
+    179: "Track Name...",
+    180: "Track Number...",
+    181: "Instrument Name...",
+    182: "Help",
+    183: "About tonewerk",
+    184: "User Guide",
+    185: "Cut",
+    186: "Copy",
+    187: "Paste",
+    188: "Delete",
+    189: "Select All",
+    190: "Transpose Up",
+    191: "Transpose Down",
+    192: "Octave Up",
+    193: "Octave Down",
+    194: "Select and Move",
+    195: "Draw Breves",
+    196: "Draw Whole Notes",
+    197: "Draw Half Notes",
+    198: "Draw Quarter Notes",
+    199: "Draw Eighth Notes",
+    200: "Draw Sixteenth Notes",
+    201: "Draw 32nd Notes",
+    202: "Draw 64th Notes",
+    203: "Strip: Program Changes",
+    204: "Strip: Tempo Changes",
+    205: "Strip: Text Events",
+    206: "Strip: Lyrics",
+    207: "Strip: Markers",
+    208: "Strip: Cue Points",
+    209: "Strip: Other Events",
+    210: "Filter to a New File...",
+    211: "Event List...",
+    212: "",
+    213: "",
+    214: "",
+    215: "",
+    216: "",
+    217: "",
+    218: "",
+    219: "",
+    220: "Quantize Settings...",
+    221: "Track List",
+    222: "Other Tracks",
+    223: "Song Overview",
+    224: "",
+    225: "Record",
+    226: "Thru",
+    227: "Metronome",
+    228: "Step Input",
+    229: "Undo",
+    230: "Redo",
+    231: "Export Audio...",
+    232: "Zoom In",
+    233: "Zoom Out",
+    234: "Taller Keys",
+    235: "Shorter Keys",
+    236: "Quit",
+    # An output that could not be started: the headline, then its name and the reason, and the
+    # reason when the device says none.
+    237: "The output could not be started; the previous output stays.",
+    238: "The device refused to open.",
+    # Audio export: caption, the file dialog's filter and extension, the progress label, the failure.
+    239: "Export Audio",
+    240: "WAV audio (*.wav)" + NUL + "*.wav" + NUL + NUL,
+    241: "wav",
+    242: "Writing the song through the built-in synthesizer...",
+    243: "The audio could not be exported:",
+    # The help window: its title and the button that goes back a page.
+    244: "tonewerk Help",
+    245: "Back",
+    # The General MIDI families of eight programs each, after the names in the program list.
+    246: "Piano",
+    247: "Chromatic Percussion",
+    248: "Organ",
+    249: "Guitar",
+    250: "Bass",
+    251: "Strings",
+    252: "Ensemble",
+    253: "Brass",
+    254: "Reed",
+    255: "Pipe",
+    256: "Synth Lead",
+    257: "Synth Pad",
+    258: "Synth Effects",
+    259: "Ethnic",
+    260: "Percussive",
+    261: "Sound Effects",
+    # MIDI input: the input box's first entry, and why there is none; a source that will not
+    # open; a source gone while recording; messages lost in a flood; their caption.
+    262: "No MIDI input",
+    263: "No MIDI input: ",
+    264: "This MIDI input could not be opened:",
+    265: "The MIDI input went away. The recording ended and keeps what was played:",
+    266: "MIDI input came faster than it could be taken. Messages lost: ",
+    267: "Recording",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
-FILTER_LINES = {33, 97}
+FILTER_LINES = {33, 97, 240}
 
 # ---------------------------------------------------------------------------
 # buttons.txt: icon of control n (the toolbar buttons 0-47, 56-59 and 61-64), relative to the
@@ -272,7 +393,7 @@ BUTTONS = [
     "quantize",                                             # 56
     "tracklist", "othertracks", "overview",                 # 57-59
     None, "record", "thru", "metronome", "stepinput",       # 60-64
-]
+] + [None] * 8                                              # 65-72, commands of the menu alone
 
 # ---------------------------------------------------------------------------
 # tips.txt: tool tip of control n (buttons 0-47 and 56-64 but 60, combo boxes 48-52, 55 and 60;
@@ -343,7 +464,7 @@ TIPS = [
     "Thru: play what arrives on the MIDI input through the output",
     "Metronome: click on every beat while playing and recording",
     "Step input: each key played adds a note of the chosen length and steps on",
-]
+] + [""] * 8  # 65-72, commands of the menu alone
 
 # ---------------------------------------------------------------------------
 # controllers.txt: entries of the lane box. Line 0 the velocity lane, line 1 the
@@ -580,8 +701,8 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 156 and sorted(STRINGS) == list(range(156))
-    assert len(BUTTONS) == 65 and len(TIPS) == 65
+    assert len(STRINGS) == 268 and sorted(STRINGS) == list(range(268))
+    assert len(BUTTONS) == 73 and len(TIPS) == 73
     failed = False
     for name in SLOTS:
         path = os.path.join(HERE, name)

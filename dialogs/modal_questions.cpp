@@ -18,7 +18,6 @@ namespace {
 
 struct Script {
     bool active = false;
-    bool documentsOpen = true;
     std::deque<ModalScriptAnswer> answers;
     std::vector<ModalRecord> log;
 };
@@ -236,24 +235,12 @@ bool ModalSaveFile(const std::string& title, const std::string& start,
     return true;
 }
 
-bool ModalOpenDocument(const std::string& path) {
-    if (TheScript().active) {
-        TheScript().log.push_back(ModalRecord{ModalRecord::Document, path, ""});
-        return TheScript().documentsOpen;
-    }
-    // fl_open_uri starts the desktop's opener with fork and exec, never through a shell.
-    std::string uri = "file://" + path;
-    return fl_open_uri(uri.c_str(), nullptr, 0) != 0;
-}
-
 void ModalScript(const std::vector<ModalScriptAnswer>& answers) {
     Script& script = TheScript();
     script.active = true;
     script.answers.assign(answers.begin(), answers.end());
     script.log.clear();
 }
-
-void ModalScriptDocumentsOpen(bool open) { TheScript().documentsOpen = open; }
 
 void ModalScriptEnd() { TheScript() = Script{}; }
 

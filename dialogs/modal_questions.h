@@ -1,5 +1,4 @@
-// Modal questions to the user: message boxes, the open and save file dialogs, and opening a
-// page with the user's default program. Tests switch on a script: questions are then answered
+// Modal questions to the user: message boxes and the open and save file dialogs. Tests switch on a script: questions are then answered
 // from a queue and logged, and no window appears.
 #pragma once
 
@@ -27,10 +26,6 @@ bool ModalSaveFile(const std::string& title, const std::string& start,
 // The pairs in the dialog's own filter notation: "MIDI files\t*.{mid,midi}\nAll files\t*".
 std::string ModalFilterText(const std::vector<std::string>& filters);
 
-// Opens a local file with the user's default program, without a shell. False when no program
-// could be started for it.
-bool ModalOpenDocument(const std::string& path);
-
 // Scripting for tests. A message box takes the next queued button answer, a file dialog the
 // next queued file (an empty file cancels), and an unscripted question gets Cancel.
 struct ModalScriptAnswer {
@@ -38,14 +33,12 @@ struct ModalScriptAnswer {
     std::string file;
 };
 struct ModalRecord {
-    enum Kind { Message, OpenFile, SaveFile, Document } kind;
-    std::string text;     // message text, dialog start, or document path
+    enum Kind { Message, OpenFile, SaveFile } kind;
+    std::string text;     // message text or dialog start
     std::string caption;  // message caption or dialog title
     ModalIcon icon = ModalIcon::Information;
 };
 void ModalScript(const std::vector<ModalScriptAnswer>& answers);
-// While scripted, whether documents open (they do unless this says otherwise).
-void ModalScriptDocumentsOpen(bool open);
 void ModalScriptEnd();
 // Every question asked since ModalScript, in order.
 const std::vector<ModalRecord>& ModalScriptLog();

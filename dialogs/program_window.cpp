@@ -16,6 +16,7 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Return_Button.H>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,7 @@ constexpr int kButtonTop = 88, kButtonWidth = 64, kButtonHeight = 24;
 constexpr int kDeleteLeft = 4, kOkLeft = 112, kCancelLeft = 180;
 constexpr int kFontSize = 12;
 constexpr int kDrumChannel = 9;
+constexpr int kFamilyPrograms = 8;  // General MIDI puts eight programs in each of its families
 
 struct ProgramForm {
     Fl_Window* window = nullptr;
@@ -69,13 +71,14 @@ std::string ChannelLabel(int channel, const TrackChannelState& program) {
 void FillProgramList(ProgramForm& form, int bank) {
     const int selected = form.programs->value();
     std::vector<std::string> names;
-    for (int program = 0; program < kBankPrograms; ++program) names.push_back(BankProgramName(bank, program));
+    for (int program = 0; program < kBankPrograms; ++program) names.push_back(ProgramEntryText(bank, program));
     SetEntries(form.programs, form.programEntries, names);
     Select(form.programs, form.programEntries, selected);
 }
 
 // Shows a program of `channel` with these bank selects (-1: none). Bank selects that name no
-// bank of the list show the first bank's names and no program, and are kept.
+// bank of the list show the first bank's names and no program, and are kept; without bank
+// selects the first bank is chosen, which OK then stores.
 void ShowProgram(ProgramForm& form, int channel, const TrackChannelState& program) {
     Select(form.channels, form.channelEntries, channel);
     const int bank = BankIndexOf(program.bankMsb, program.bankLsb);
@@ -83,7 +86,7 @@ void ShowProgram(ProgramForm& form, int channel, const TrackChannelState& progra
     form.keptBank = BankSelects{program.bankMsb, program.bankLsb < 0 ? 0 : program.bankLsb};
     form.programs->value(-1);
     FillProgramList(form, form.keepBank || bank < 0 ? 0 : bank);
-    Select(form.banks, form.bankEntries, form.keepBank ? -1 : bank);
+    Select(form.banks, form.bankEntries, form.keepBank ? -1 : std::max(bank, 0));
     Select(form.programs, form.programEntries, form.keepBank ? -1 : program.program);
 }
 
@@ -102,9 +105,12 @@ void OnBank(Fl_Widget*, void* data) {
 void OnOk(Fl_Widget*, void* data) {
     ProgramForm& form = *static_cast<ProgramForm*>(data);
     const int channel = form.channels->value(), bank = form.banks->value(), program = form.programs->value();
-    // An incomplete choice waits for the rest.
-    if (channel < 0 || program < 0 || (bank < 0 && !form.keepBank)) return;
-    const BankSelects selects = bank >= 0 ? BankSelectsOf(bank) : form.keptBank;
+    // Without a channel or a program the choice waits, the keyboard in the list to choose from.
+    if (channel < 0 || program < 0) {
+        (channel < 0 ? form.channels : form.programs)->take_focus();
+        return;
+    }
+    const BankSelects selects = form.keepBank && bank < 0 ? form.keptBank : BankSelectsOf(std::max(bank, 0));
     ProgramChoice choice;
     choice.channel = channel;
     choice.bankMsb = selects.msb;
@@ -137,6 +143,12 @@ Fl_Button* Button(int left, int label, Fl_Callback* callback, ProgramForm* form,
 }
 
 }  // namespace
+
+std::string ProgramEntryText(int bankIndex, int program) {
+    std::string text = std::to_string(program) + " " + BankProgramName(bankIndex, program);
+    if (bankIndex < kVariationBanks) text += " (" + UiString(kUiFirstProgramFamily + program / kFamilyPrograms) + ")";
+    return text;
+}
 
 void OpenProgramWindow(Fl_Window* owner, uint16_t track, int64_t tick) {
     if (owner == nullptr || tick < 0) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Fl_Window;
 
@@ -12,3 +13,6 @@ class Fl_Window;
 // in place of the one there; delete, enabled only when a program change stands exactly at
 // `tick`, removes it; each is one edit. A null owner or a negative tick shows nothing.
 void OpenProgramWindow(Fl_Window* owner, uint16_t track, int64_t tick);
+// Entry `program` of the program list for a bank index: the program's number and name, and for
+// the General MIDI banks its family ("40 Violin (Strings)").
+std::string ProgramEntryText(int bankIndex, int program);

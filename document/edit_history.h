@@ -17,6 +17,7 @@ struct TrackSnapshot {
     // cannot tell its size, the song can.
     std::vector<uint32_t> longBlockSizes;
     bool muted = false;
+    bool soloed = false;
     size_t bytes = 0;  // memory the copy holds
 };
 

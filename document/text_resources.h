@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-constexpr int kButtonIconCount = 57;  // one line per control id; the boxes' and scroll bars' are empty
-constexpr int kTipCount = 65;
+constexpr int kButtonIconCount = 73;  // one line per control id; the boxes' and scroll bars' are empty
+constexpr int kTipCount = 73;
 constexpr int kControllerNameCount = 130;
 constexpr int kInstrumentNameCount = 1408;
 constexpr int kUiSlotSize = 512;

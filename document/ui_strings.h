@@ -28,7 +28,7 @@ enum UiStringId : int {
     kUiDecoderTitle = 89, kUiFindButton = 90, kUiFindNextButton = 91, kUiSaveAsButton = 92,
     kUiFindCaption = 93, kUiFindPrompt = 94, kUiTextNotFound = 95, kUiSaveListingCaption = 96,
     kUiTextFileFilter = 97, kUiTextExtension = 98, kUiListingSaveFailed = 99,
-    kUiNoBrowser = 100,
+    kUiHelpPageMissing = 100,
     // A file read only in part.
     kUiDamagedFile = 101, kUiTracksRead = 102, kUiTracksOf = 103, kUiCutShort = 104, kUiSavesWhatWasRead = 105,
     // The grid box's entries, in the order of the grid values (grid.h).
@@ -46,5 +46,18 @@ enum UiStringId : int {
     kUiSaveFailedKept = 151,  // a song that could not be saved
     // The offer of a copy of unsaved work at start-up.
     kUiRestoreCaption = 152, kUiRestoreIntro = 153, kUiCopiedAt = 154, kUiRestoreQuestion = 155,
+    // The menu bar: its menus, the recent files' submenu, and the entry of control n at
+    // kUiFirstCommandLabel + n.
+    kUiMenuFile = 156, kUiMenuEdit = 157, kUiMenuView = 158, kUiMenuTrack = 159, kUiMenuPlay = 160,
+    kUiMenuTools = 161, kUiMenuHelp = 162, kUiRecentFiles = 163, kUiFirstCommandLabel = 164,
+    kUiOutputFailed = 237, kUiDeviceRefused = 238,
+    // Audio export.
+    kUiExportCaption = 239, kUiWavFilter = 240, kUiWavExtension = 241, kUiExporting = 242, kUiExportFailed = 243,
+    // The help window.
+    kUiHelpTitle = 244, kUiBack = 245,
+    kUiFirstProgramFamily = 246,  // sixteen General MIDI families
+    // MIDI input and recording.
+    kUiNoInput = 262, kUiInputsUnavailable = 263, kUiInputFailed = 264, kUiInputVanished = 265,
+    kUiInputOverflow = 266, kUiRecordingCaption = 267,
 };
-constexpr int kUiStringCount = 156;
+constexpr int kUiStringCount = 268;

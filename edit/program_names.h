@@ -24,3 +24,6 @@ BankSelects BankSelectsOf(int bankIndex);
 std::string ProgramName(int bankMsb, int bankLsb, int program);
 // Name `program` of a named bank.
 std::string BankProgramName(int bankIndex, int program);
+// The General MIDI name of a percussion key on channel 10 ("Acoustic Snare" for 38); empty for
+// keys the standard leaves unnamed (below 35 and above 81).
+std::string PercussionKeyName(int key);

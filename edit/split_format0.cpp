@@ -22,6 +22,9 @@ void SplitFormat0() {
     const EventCopy copy(g_document.song, 0);
     // A track that could not be copied stays as it is rather than being lost.
     if (copy.count == 0) return;
+    // Every track made of the one keeps its mute and solo.
+    const uint64_t muted = MidiTrackGet(g_document.song, 0, MIDI_TRACK_MUTED);
+    const uint64_t soloed = MidiTrackGet(g_document.song, 0, MIDI_TRACK_SOLOED);
     BeginEdit();
     EditRemoveTrack(0);
 
@@ -33,6 +36,8 @@ void SplitFormat0() {
         if (collected.empty()) continue;
         EditInsertTrack(nextTrack);
         EditInsertEvents(nextTrack, static_cast<uint32_t>(collected.size()), collected.data());
+        MidiTrackSet(g_document.song, nextTrack, MIDI_TRACK_MUTED, muted == 1 ? 1 : 0);
+        MidiTrackSet(g_document.song, nextTrack, MIDI_TRACK_SOLOED, soloed == 1 ? 1 : 0);
         ++nextTrack;
     }
     EndEdit();

@@ -3,14 +3,14 @@
 
 #include "edit_history.h"
 
-// Copies the track's events, the true sizes of its long blocks and its mute flag. False, with
-// `snapshot` left empty, when the engine refuses.
+// Copies the track's events, the true sizes of its long blocks and its mute and solo flags.
+// False, with `snapshot` left empty, when the engine refuses.
 bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot);
 // Whether the track holds the snapshot's events with all their bytes. Marks (the selection)
 // are not compared: selecting is no change of the song.
 bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot);
 // Puts `events`, marks included, in place of the track's events; the track keeps its place and
-// mute flag. The engine sorts them, so events that share a tick come in its order.
+// its mute and solo flags. The engine sorts them, so events that share a tick come in its order.
 bool ReplaceTrackEvents(MidiSong* song, uint32_t track, uint32_t count, const MidiEvent* events);
 // Puts the snapshot's events back in place of the track's exactly as they were: in their order,
 // marks included, with the track's end-of-track event where it was, or none where it had none.

@@ -29,9 +29,9 @@ uint32_t ShortMessage(const MidiEvent& e) { return ShortMessageWord(e.status, e.
 
 // Notes obey mute and solo; the other channel messages always go out, so controllers stay
 // right for when a track is heard again.
-void Act(MidiSong& song, uint32_t trackNumber, const MidiTrack& track, const MidiEvent& e) {
+void Act(MidiSong& song, const MidiTrack& track, const MidiEvent& e) {
     if (IsNoteStatus(e.status)) {
-        bool audible = (song.soloTrack == MidiSong::kNoSolo || song.soloTrack == trackNumber) && track.muted == 0;
+        bool audible = (song.soloCount == 0 || track.soloed != 0) && track.muted == 0;
         if (audible) SendShort(song, ShortMessage(e));
     } else if (IsChannelStatus(e.status)) {
         SendShort(song, ShortMessage(e));
@@ -122,7 +122,7 @@ StepResult PlayerStep(MidiSong& song) {
             }
             // One track sends all its due events before the next track is visited.
             do {
-                Act(song, static_cast<uint32_t>(t), track, track.events[track.playIndex]);
+                Act(song, track, track.events[track.playIndex]);
                 consumed = true;
                 ++track.playIndex;
             } while (track.playIndex < track.eventCount && track.events[track.playIndex].tick <= song.positionTicks);

@@ -52,6 +52,24 @@ void SetPosition(MidiSong& song, uint64_t ticks) {
     if (segment.fromTempoEvent) SetTempo(song, segment.tempoUs);
 }
 
+// The lowest position of a soloed track, or kNoSolo: what song property 301 reports.
+uint64_t FirstSoloedTrack(const MidiSong& song) {
+    if (song.soloCount == 0) return MidiSong::kNoSolo;
+    for (size_t t = 0; t < song.tracks.size(); ++t)
+        if (song.tracks[t].soloed) return t;
+    return MidiSong::kNoSolo;
+}
+
+// The first solo silences the channels the soloed track has no notes on: the player sends the
+// other tracks' notes, note-offs included, no more.
+void SetSoloed(MidiSong& song, uint16_t t, bool soloed) {
+    MidiTrack& track = song.tracks[t];
+    if ((track.soloed != 0) == soloed) return;
+    track.soloed = soloed ? 1 : 0;
+    song.soloCount = soloed ? song.soloCount + 1 : song.soloCount - 1;
+    if (soloed && song.soloCount == 1) SilenceTrackChannels(song, t, false);
+}
+
 uint64_t EncodedTrackBlock(const MidiTrack& track) {
     uint32_t sizeBytes = EncodedTrackSize(track);
     auto* block = static_cast<uint8_t*>(std::calloc(sizeBytes == 0 ? 1 : sizeBytes, 1));
@@ -87,7 +105,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
     if (!song) return kFailure;
     switch (code) {
         case MIDI_SONG_DIVISION: return song->division;
-        case MIDI_SONG_SOLO_TRACK: return song->soloTrack;
+        case MIDI_SONG_SOLO_TRACK: return FirstSoloedTrack(*song);
         case MIDI_SONG_TICK_TIME: return TruncateToU64(song->tickTimeUs);
         case MIDI_SONG_IDLE_TIME: return TruncateToU64(song->idleTimeUs);
         case MIDI_SONG_ENCODED_SIZE: return SongEncodedBytes(*song);
@@ -112,6 +130,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
             return std::max<uint64_t>(song->tracksAnnounced, song->tracks.size());
         case MIDI_SONG_CUT_SHORT: return song->cutShort ? 1 : 0;
         case MIDI_SONG_INSERT_ORDER: return song->insertOrder;
+        case MIDI_SONG_CHANGE_ID: return song->changeId;
         default: return kFailure;
     }
 }
@@ -125,12 +144,14 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
             if ((value & 0xFFFF) == 0) return kFailure;
             old = song->division;
             song->division = static_cast<uint16_t>(value);
+            song->changeId = NextChangeId();
             return old;
         case MIDI_SONG_SOLO_TRACK:
             if (value != MidiSong::kNoSolo && value >= song->tracks.size()) return kFailure;
-            old = song->soloTrack;
-            song->soloTrack = static_cast<uint32_t>(value);
-            if (value != MidiSong::kNoSolo) SilenceTrackChannels(*song, song->soloTrack, false);
+            old = FirstSoloedTrack(*song);
+            for (MidiTrack& track : song->tracks) track.soloed = 0;
+            song->soloCount = 0;
+            if (value != MidiSong::kNoSolo) SetSoloed(*song, static_cast<uint16_t>(value), true);
             return old;
         case MIDI_SONG_POSITION_TIME:
             old = TruncateToU64(song->positionUs);
@@ -193,6 +214,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiTrackGet(MidiSong* handle, uint32_t trackNumber,
         case MIDI_TRACK_ENCODED_DATA: return EncodedTrackBlock(track);
         case MIDI_TRACK_CHUNK_HEADER: return ChunkHeaderBlock(track);
         case MIDI_TRACK_MUTED: return Signed(track.muted);
+        case MIDI_TRACK_SOLOED: return Signed(track.soloed);
         case MIDI_TRACK_ENCODED_SIZE: return EncodedTrackSize(track);
         case MIDI_TRACK_END_TICK: return TrackEndTick(track);
         case MIDI_TRACK_END_TIME: return TruncateToU64(TicksToMicros(*song, TrackEndTick(track)));
@@ -219,9 +241,14 @@ MIDIEXPORT uint64_t MIDIAPI MidiTrackSet(MidiSong* handle, uint32_t trackNumber,
             track.muted = static_cast<int32_t>(value);
             if (value != 0) SilenceTrackChannels(*song, t, true);
             return old;
+        case MIDI_TRACK_SOLOED:
+            old = Signed(track.soloed);
+            SetSoloed(*song, t, value != 0);
+            return old;
         case MIDI_TRACK_POSITION:
             if (value >= song->tracks.size()) return kFailure;
             std::swap(song->tracks[t], song->tracks[value]);
+            song->changeId = NextChangeId();
             RebuildTempoIndex(*song);
             return t;
         case MIDI_TRACK_END_EVENT_TICK: return SetTrackEndEventTick(*song, t, value);

@@ -15,6 +15,10 @@
 struct MidiOut;
 struct PeriodicTimer;
 
+// A number no song of the process had before: a song takes a new one at every change of its
+// tracks, events or division (song property MIDI_SONG_CHANGE_ID).
+uint64_t NextChangeId();
+
 static_assert(sizeof(MidiEvent) == (sizeof(void*) == 8 ? 24 : 16), "event record layout");
 static_assert(offsetof(MidiEvent, tick) == 4 && offsetof(MidiEvent, status) == 8 &&
                   offsetof(MidiEvent, length) == 9,
@@ -28,6 +32,7 @@ struct MidiTrack {
     MidiEvent* events;     // owned, calloc'd, in non-decreasing tick order
     uint32_t playIndex;    // next event the player sends
     int32_t muted;
+    int32_t soloed;        // 0 or 1; kept with the track, so it follows every move
 };
 
 // A chunk that is not a track ("MTrk"): kept byte for byte and written back before the
@@ -65,7 +70,8 @@ struct MidiSong {
     double tickTimeUs = 0;     // microseconds per tick, from the tempo and the division
     double idleTimeUs = 0;     // left of the last step's period
     int32_t loop = 0;
-    uint32_t soloTrack = kNoSolo;
+    uint32_t soloCount = 0;  // tracks soloed; while none is, every unmuted track sounds
+    uint64_t changeId = NextChangeId();
     uint64_t lastCounter = 0;  // counter reading of the previous step; 0 = none yet
     uint64_t countsPerSecond = 0;  // the counter's frequency
     int32_t suspended = 0;

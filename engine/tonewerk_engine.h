@@ -124,6 +124,10 @@ typedef struct MidiFilterRecord {
 #define MIDI_SONG_INSERT_ORDER 325
 #define MIDI_INSERT_SORTED 0
 #define MIDI_INSERT_AS_GIVEN 1
+/* Read only: a number that changes whenever the song's tracks, their events or its division
+ * change (marks, mute and solo do not count), and that no other song of the process has had.
+ * Equal numbers mean an unchanged song, so a caller may keep what it drew from it. */
+#define MIDI_SONG_CHANGE_ID 326
 
 /* Track properties (MidiTrackGet, MidiTrackSet). */
 #define MIDI_TRACK_PLAY_INDEX 300
@@ -143,6 +147,12 @@ typedef struct MidiFilterRecord {
  * event to the last other event's tick. */
 #define MIDI_TRACK_END_EVENT_TICK 309
 #define MIDI_TRACK_NO_END 4294967296ULL
+/* Read and write: 1 when the track is soloed, else 0 (any value but 0 solos it). While any track
+ * is soloed, only soloed tracks that are not muted sound their notes. Solo and mute belong to
+ * the track: they move with it when tracks are inserted, removed or swapped (property 304).
+ * Song property 301 reports the lowest position of a soloed track (or the failure value when
+ * none is), and setting it solos that track alone, or none. */
+#define MIDI_TRACK_SOLOED 310
 
 /* Event properties (MidiEventGet, MidiEventSet). */
 #define MIDI_EVENT_INDEX 400

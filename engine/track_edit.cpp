@@ -2,6 +2,7 @@
 #include "song_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -47,6 +48,7 @@ MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
 }
 
 void AfterTrackChange(MidiSong& song, uint16_t track) {
+    song.changeId = NextChangeId();
     RebuildTempoIndex(song);
     if (!song.suspended) ChaseTrack(song, track);
 }
@@ -67,6 +69,11 @@ bool ResizeEvents(MidiTrack& track, uint32_t count) {
 }
 
 }  // namespace
+
+uint64_t NextChangeId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 bool ResolveRange(const MidiTrack& track, uint64_t from, uint64_t to, uint32_t unit,
                   uint32_t* first, uint32_t* count) {
@@ -136,6 +143,7 @@ MIDIEXPORT int32_t MIDIAPI MidiInsertTrack(MidiSong* handle, uint32_t position) 
         std::free(events);
         return 0;
     }
+    song->changeId = NextChangeId();
     RebuildTempoIndex(*song);
     return 1;
 }
@@ -144,10 +152,13 @@ MIDIEXPORT int32_t MIDIAPI MidiRemoveTrack(MidiSong* handle, uint32_t track) {
     SongHandle song(handle);
     track &= 0xFFFF;
     if (!song || track >= song->tracks.size()) return 0;
+    // Solo and mute go with their track; the others keep theirs.
+    if (song->tracks[track].soloed) --song->soloCount;
     FreeEvents(song->tracks[track].events, song->tracks[track].eventCount);
     song->tracks.erase(song->tracks.begin() + track);
     for (ForeignChunk& chunk : song->foreignChunks)
         if (chunk.beforeTrack > track) --chunk.beforeTrack;
+    song->changeId = NextChangeId();
     RebuildTempoIndex(*song);
     return 1;
 }

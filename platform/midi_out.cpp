@@ -228,6 +228,12 @@ std::vector<std::string> midi_out_unavailable() {
     return problems;
 }
 
+const MidiOutBackend* system_port_backend(std::string* problem) {
+    const MidiOutBackend* backend = load_module(kSystemPortModule);
+    if (backend == nullptr) *problem = module_problem(kSystemPortModule);
+    return backend;
+}
+
 std::string midi_out_synth_unavailable() {
     return module_problem(kSynthModule);
 }

@@ -4,19 +4,30 @@
 // ports and the synthesizer live in modules of their own (backend_module.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "captured_message.h"
 
-// A device that a backend offers to users.
+// Which MIDI system a port belongs to.
+enum class MidiSystem : uint8_t { kAlsa, kJack, kNone };
+
+// A device that a backend offers to users: an output, or for inputs a source.
 struct MidiOutDevice {
     std::string name;       // as users see it
     std::string address;    // what the backend finds it by again: a port's name, a soundfont file
     int32_t index;          // a port's place in the system's list when it was scanned, else -1
-    bool defaultCandidate;  // may be opened as the default output
+    bool defaultCandidate;  // may be opened as the default output (or input)
+    MidiSystem system = MidiSystem::kNone;
+    bool ownPort = false;   // the program's own input port, which other programs connect to
 };
+
+// What an open input hands on, on the backend's own thread: one message or several (a backend
+// may pass running status or a system-exclusive message whole), and the seconds since the
+// previous delivery by the system's own clock, or a negative number when it has none.
+using MidiInDeliver = void (*)(void* user, double secondsSincePrevious, const uint8_t* bytes, size_t size);
 
 // `state` is what the backend's open returned. Pointers said to be optional may be null.
 struct MidiOutBackend {
@@ -39,6 +50,14 @@ struct MidiOutBackend {
     std::vector<CapturedMessage> (*captured)(const void* state);
     void (*clear_captured)(void* state);
     void (*close)(void* state);
+    // Optional, all or none: the sources of MIDI input in their listing order; opening one (its
+    // messages go to `deliver` until it is closed; null when it is gone or refuses); whether the
+    // source of an open input is still there; closing it, which returns only once no delivery
+    // runs any more.
+    std::vector<MidiOutDevice> (*list_inputs)();
+    void* (*open_input)(const MidiOutDevice* device, MidiInDeliver deliver, void* user);
+    bool (*input_present)(void* state);
+    void (*close_input)(void* state);
 };
 
 // Built into the output layer. The system's ports (midi_out_rtmidi.cpp) and the built-in
@@ -49,3 +68,7 @@ extern const MidiOutBackend kNullBackend;     // midi_out_null.cpp: ignores ever
 // The controller half of a reset, through the backend's own send: on every channel the sustain
 // pedal goes up, then Reset All Controllers and All Notes Off.
 void send_controller_reset(void (*send)(void* state, uint32_t message), void* state);
+
+// The module of the system's ports, loaded on first use (midi_out.cpp); null, with the reason in
+// *problem, when it cannot be loaded.
+const MidiOutBackend* system_port_backend(std::string* problem);

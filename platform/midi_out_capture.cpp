@@ -65,4 +65,8 @@ const MidiOutBackend kCaptureBackend = {
     capture_entries,  // captured
     capture_clear,    // clear_captured
     capture_close,    // close
+    nullptr,  // list_inputs, open_input, input_present, close_input: no inputs
+    nullptr,
+    nullptr,
+    nullptr,
 };

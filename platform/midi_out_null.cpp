@@ -28,4 +28,8 @@ const MidiOutBackend kNullBackend = {
     nullptr,     // captured
     nullptr,     // clear_captured
     null_close,  // close
+    nullptr,  // list_inputs, open_input, input_present, close_input: no inputs
+    nullptr,
+    nullptr,
+    nullptr,
 };

@@ -1,11 +1,13 @@
-// The system's MIDI ports through RtMidi (the ALSA sequencer on Linux). Listing and opening print
-// nothing, also where the system has no MIDI at all.
+// The system's MIDI ports through RtMidi: the ALSA sequencer on Linux and, while a JACK server
+// runs, its MIDI ports. Outputs and the sources of input alike. Listing and opening print nothing,
+// also where the system has no MIDI at all.
 #include <bitset>
 #include <memory>
 
 #include <rtmidi/RtMidi.h>
 #if defined(__linux__)
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #endif
 
 #include "alsa_silence.h"
@@ -16,13 +18,13 @@
 namespace {
 
 constexpr const char* kClientName = "tonewerk";
+// A JACK client's name is its own: the input port keeps "tonewerk:input", so outputs go apart.
+constexpr const char* kJackOutputClientName = "tonewerk-output";
+constexpr const char* kInputPortName = "input";
 constexpr const char* kThroughPortPrefix = "Midi Through";  // ALSA's port that only forwards
-
-#if defined(__linux__)
-constexpr RtMidi::Api kApi = RtMidi::LINUX_ALSA;  // JACK would try to reach a server and print
-#else
-constexpr RtMidi::Api kApi = RtMidi::UNSPECIFIED;
-#endif
+constexpr const char* kJackSuffix = " (JACK)";
+constexpr const char* kOwnAlsaPortName = "tonewerk input (ALSA)";
+constexpr const char* kOwnJackPortName = "tonewerk:input (JACK)";
 
 // RtMidi reports problems through this callback once it is installed, instead of printing and
 // throwing; `user` points at a flag that the caller checks after each call it cares about.
@@ -45,6 +47,55 @@ bool sequencer_present() {
     return true;
 }
 
+#if defined(__linux__)
+void quiet_jack(const char*) {}
+
+// The same for JACK, whose library prints when no server answers; a server is never started.
+bool jack_server_present() {
+    jack_set_error_function(quiet_jack);
+    jack_set_info_function(quiet_jack);
+    jack_status_t status;
+    jack_client_t* probe = jack_client_open("tonewerk-probe", JackNoStartServer, &status);
+    if (probe == nullptr) return false;
+    jack_client_close(probe);
+    return true;
+}
+#endif
+
+// The systems this module reaches, in listing order.
+struct SystemApi {
+    MidiSystem system;
+    RtMidi::Api api;
+    bool (*present)();
+    const char* outputClient;
+    const char* nameSuffix;  // after a port's name in the lists
+    const char* ownPortName;
+};
+
+#if defined(__linux__)
+const SystemApi kSystems[] = {
+    {MidiSystem::kAlsa, RtMidi::LINUX_ALSA, sequencer_present, kClientName, "", kOwnAlsaPortName},
+    {MidiSystem::kJack, RtMidi::UNIX_JACK, jack_server_present, kJackOutputClientName, kJackSuffix, kOwnJackPortName},
+};
+#else
+bool always_present() { return true; }
+const SystemApi kSystems[] = {
+    {MidiSystem::kNone, RtMidi::UNSPECIFIED, always_present, kClientName, "", "tonewerk input"},
+};
+#endif
+
+const SystemApi* system_of(MidiSystem system) {
+    for (const SystemApi& api : kSystems)
+        if (api.system == system) return &api;
+    return nullptr;
+}
+
+// A port of this program (an output, or the input port), which is never offered as a source or
+// a destination of its own.
+bool own_port(const std::string& name) {
+    return name.rfind(kClientName, 0) == 0;
+}
+
 struct SystemPort {
     std::unique_ptr<RtMidiOut> rtmidi;
     bool failed;  // set by note_rtmidi_error
@@ -57,13 +108,15 @@ SystemPort* port_of(void* state) {
     return static_cast<SystemPort*>(state);
 }
 
-// A fresh RtMidi output with its error callback in place, or null where there is no MIDI system.
-std::unique_ptr<RtMidiOut> make_rtmidi(bool* failed) {
-    if (!sequencer_present()) {
+// A fresh RtMidi object of the system with its error callback in place, or null where the system
+// is not there.
+template <typename Port>
+std::unique_ptr<Port> make_rtmidi(const SystemApi& api, const char* clientName, bool* failed) {
+    if (!api.present()) {
         return nullptr;
     }
     try {
-        auto rtmidi = std::make_unique<RtMidiOut>(kApi, kClientName);
+        auto rtmidi = std::make_unique<Port>(api.api, clientName);
         rtmidi->setErrorCallback(note_rtmidi_error, failed);
         return rtmidi;
     } catch (const RtMidiError&) {
@@ -71,49 +124,61 @@ std::unique_ptr<RtMidiOut> make_rtmidi(bool* failed) {
     }
 }
 
-// Every port in the system's order. ALSA's Midi Through only forwards, so it is never the default:
-// a default output should make sound.
-std::vector<MidiOutDevice> system_port_list() {
+// Every port of every system, in the system's order, leaving out this program's own. ALSA's
+// Midi Through only forwards, so it is never the default: a default output should make sound,
+// and a default input should be played.
+template <typename Port>
+std::vector<MidiOutDevice> list_ports(bool jackMayBeDefault) {
     std::vector<MidiOutDevice> ports;
-    bool failed = false;
-    std::unique_ptr<RtMidiOut> rtmidi = make_rtmidi(&failed);
-    if (!rtmidi) {
-        return ports;
-    }
-    unsigned count = rtmidi->getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        std::string name = rtmidi->getPortName(i);
-        bool through = name.rfind(kThroughPortPrefix, 0) == 0;
-        ports.push_back(MidiOutDevice{name, name, static_cast<int32_t>(i), !through});
+    for (const SystemApi& api : kSystems) {
+        bool failed = false;
+        std::unique_ptr<Port> rtmidi = make_rtmidi<Port>(api, api.outputClient, &failed);
+        if (!rtmidi) continue;
+        unsigned count = rtmidi->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = rtmidi->getPortName(i);
+            if (own_port(name)) continue;
+            bool through = name.rfind(kThroughPortPrefix, 0) == 0;
+            bool mayBeDefault = !through && (api.system != MidiSystem::kJack || jackMayBeDefault);
+            ports.push_back(MidiOutDevice{name + api.nameSuffix, name, static_cast<int32_t>(i), mayBeDefault,
+                                          api.system, false});
+        }
     }
     return ports;
 }
 
-// Opens the port at the device's index, or, if the ports moved since the scan, the first port of
-// that name.
+// Outputs. A JACK port is never the default: where JACK runs, its server chooses what sounds.
+std::vector<MidiOutDevice> system_port_list() {
+    return list_ports<RtMidiOut>(false);
+}
+
+// The port called `name`, at `index` when it is still there, else wherever it moved; `count`
+// when it is gone.
+template <typename Port>
+unsigned find_port(Port& rtmidi, const std::string& name, int32_t index) {
+    unsigned count = rtmidi.getPortCount();
+    if (index >= 0 && static_cast<unsigned>(index) < count && rtmidi.getPortName(index) == name) {
+        return static_cast<unsigned>(index);
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        if (rtmidi.getPortName(i) == name) return i;
+    }
+    return count;
+}
+
 void* system_port_open(const MidiOutDevice* device) {
-    if (device == nullptr) {
+    const SystemApi* api = device != nullptr ? system_of(device->system) : nullptr;
+    if (api == nullptr) {
         return nullptr;
     }
-    const std::string& name = device->address;
-    int32_t index = device->index;
     auto port = std::make_unique<SystemPort>();
     port->failed = false;
-    port->rtmidi = make_rtmidi(&port->failed);
+    port->rtmidi = make_rtmidi<RtMidiOut>(*api, api->outputClient, &port->failed);
     if (!port->rtmidi) {
         return nullptr;
     }
-    unsigned count = port->rtmidi->getPortCount();
-    unsigned chosen = count;
-    if (index >= 0 && static_cast<unsigned>(index) < count && port->rtmidi->getPortName(index) == name) {
-        chosen = static_cast<unsigned>(index);
-    }
-    for (unsigned i = 0; i < count && chosen == count; ++i) {
-        if (port->rtmidi->getPortName(i) == name) {
-            chosen = i;
-        }
-    }
-    if (chosen == count) {
+    unsigned chosen = find_port(*port->rtmidi, device->address, device->index);
+    if (chosen == port->rtmidi->getPortCount()) {
         return nullptr;
     }
     port->rtmidi->openPort(chosen, kClientName);
@@ -158,6 +223,82 @@ void system_port_close(void* state) {
     delete port_of(state);
 }
 
+// An input: the source's messages arrive through RtMidi's callback on RtMidi's own thread (ALSA)
+// or JACK's process thread. A second, unopened RtMidi object of the same system looks for the
+// source, so that the open one is never used from two threads.
+struct InputPort {
+    std::unique_ptr<RtMidiIn> rtmidi;
+    std::unique_ptr<RtMidiIn> watcher;  // null for the program's own port, which cannot vanish
+    std::string source;
+    bool failed;
+    MidiInDeliver deliver;
+    void* user;
+};
+
+// Runs on the input's thread.
+void on_input(double secondsSincePrevious, std::vector<unsigned char>* message, void* user) {
+    auto* port = static_cast<InputPort*>(user);
+    if (message != nullptr && !message->empty()) {
+        port->deliver(port->user, secondsSincePrevious, message->data(), message->size());
+    }
+}
+
+// Sources first, then the program's own port of each system that is there.
+std::vector<MidiOutDevice> system_input_list() {
+    std::vector<MidiOutDevice> inputs = list_ports<RtMidiIn>(true);
+    for (const SystemApi& api : kSystems) {
+        if (api.present()) inputs.push_back(MidiOutDevice{api.ownPortName, "", -1, false, api.system, true});
+    }
+    return inputs;
+}
+
+void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void* user) {
+    const SystemApi* api = device != nullptr ? system_of(device->system) : nullptr;
+    if (api == nullptr || deliver == nullptr) {
+        return nullptr;
+    }
+    auto port = std::make_unique<InputPort>();
+    port->failed = false;
+    port->deliver = deliver;
+    port->user = user;
+    port->source = device->address;
+    port->rtmidi = make_rtmidi<RtMidiIn>(*api, kClientName, &port->failed);
+    if (!port->rtmidi) {
+        return nullptr;
+    }
+    // System exclusive is kept; clock and active sensing are never wanted.
+    port->rtmidi->ignoreTypes(false, true, true);
+    port->rtmidi->setCallback(on_input, port.get());
+    if (device->ownPort) {
+        port->rtmidi->openVirtualPort(kInputPortName);
+    } else {
+        unsigned chosen = find_port(*port->rtmidi, device->address, device->index);
+        if (chosen == port->rtmidi->getPortCount()) {
+            return nullptr;
+        }
+        port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
+        if (!port->watcher) {
+            return nullptr;
+        }
+        port->rtmidi->openPort(chosen, kInputPortName);
+    }
+    if (port->failed) {
+        return nullptr;
+    }
+    return port.release();
+}
+
+bool system_input_present(void* state) {
+    auto* port = static_cast<InputPort*>(state);
+    if (!port->watcher) return true;
+    return find_port(*port->watcher, port->source, -1) != port->watcher->getPortCount();
+}
+
+// Destroying the RtMidi object closes its client, which waits for a delivery that is running.
+void system_input_close(void* state) {
+    delete static_cast<InputPort*>(state);
+}
+
 const MidiOutBackend kSystemPortBackend = {
     system_port_list,   // list
     system_port_open,   // open
@@ -168,6 +309,10 @@ const MidiOutBackend kSystemPortBackend = {
     nullptr,            // captured
     nullptr,            // clear_captured
     system_port_close,  // close
+    system_input_list,     // list_inputs
+    system_input_open,     // open_input
+    system_input_present,  // input_present
+    system_input_close,    // close_input
 };
 
 }  // namespace

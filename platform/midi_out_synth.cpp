@@ -203,6 +203,10 @@ const MidiOutBackend kSynthBackend = {
     nullptr,            // captured
     nullptr,            // clear_captured
     synth_close,        // close
+    nullptr,  // list_inputs, open_input, input_present, close_input: no inputs
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

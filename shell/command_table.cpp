@@ -6,8 +6,11 @@
 #include "division_combo.h"
 #include "document.h"
 #include "file_commands.h"
+#include "file_facts.h"
 #include "filter_window.h"
+#include "help_window.h"
 #include "idle_loop.h"
+#include "input_commands.h"
 #include "modal_questions.h"
 #include "note_operations.h"
 #include "quantize_window.h"
@@ -15,7 +18,9 @@
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "track_commands.h"
+#include "undo_history.h"
 #include "view.h"
+#include "zoom.h"
 
 #include <FL/Fl.H>
 
@@ -27,29 +32,40 @@ MidiSong* Song() { return g_document.song; }
 
 void Play() { MidiPlay(Song()); }
 void Pause() { MidiPause(Song()); }
-void Stop() { MidiStop(Song()); }
+// Stop also ends a take, with the song stopped.
+void Stop() {
+    if (Recording()) EndRecording(true);
+    MidiStop(Song());
+}
 
 void ToggleMute() {
     const uint64_t muted = MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED);
     MidiTrackSet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED, muted == 0 ? 1 : 0);
 }
 
+// Solo belongs to the track, as mute does; several tracks may be soloed.
 void ToggleSolo() {
-    const bool soloed = MidiGet(Song(), MIDI_SONG_SOLO_TRACK) == g_view.currentTrack;
-    MidiSet(Song(), MIDI_SONG_SOLO_TRACK, soloed ? MIDI_FAILURE : g_view.currentTrack);
+    const uint64_t soloed = MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_SOLOED);
+    MidiTrackSet(Song(), g_view.currentTrack, MIDI_TRACK_SOLOED, soloed == 0 ? 1 : 0);
 }
+
+void ToggleTrackList() { ShowTrackList(!g_view.trackListShown); }
+void ToggleOtherTracks() { ShowOtherTracks(!g_view.otherTracksShown); }
+void ToggleOverview() { ShowOverview(!g_view.overviewShown); }
 
 void ToggleLoop() { MidiSet(Song(), MIDI_SONG_LOOP, MidiGet(Song(), MIDI_SONG_LOOP) == 0 ? 1 : 0); }
 
 void Save() { SaveSong(g_document.currentPath); }
 void SaveAs() { SaveSong(""); }
 void New() { NewSong(); }
-// A page that no program can show is named in a message, for the user to open by hand.
+// A page that is not there is named in a message rather than shown as the view's error.
 void OpenPage(const std::string& relative) {
     const std::string path = DataFile(relative);
-    if (!ModalOpenDocument(path))
-        ModalMessage(UiString(kUiNoBrowser) + "\n\n" + path, UiString(kUiProgramName), ModalButtons::Ok,
-                     ModalIcon::Information);
+    if (file_is_regular(path))
+        ShowHelpPage(path);
+    else
+        ModalMessage(UiString(kUiHelpPageMissing) + "\n\n" + path, UiString(kUiProgramName), ModalButtons::Ok,
+                     ModalIcon::Warning);
 }
 
 void OpenHelp() { OpenPage("help.html"); }
@@ -115,6 +131,13 @@ void OpenQuantize() {
     FocusView();
 }
 
+void UndoStep() { Undo(); }
+void RedoStep() { Redo(); }
+void ZoomIn() { ZoomTimeAtPlayLine(1); }
+void ZoomOut() { ZoomTimeAtPlayLine(-1); }
+void TallerKeys() { ZoomKeys(1); }
+void ShorterKeys() { ZoomKeys(-1); }
+
 // What the shell does after a command: the buttons show the player's and the tools' state,
 // and the view is repainted.
 enum After : unsigned { kAfterNothing = 0, kAfterButtons = 1, kAfterRepaint = 2 };
@@ -159,12 +182,28 @@ constexpr Command kCommands[] = {
     {kCmdFilter, OpenFilter, kAfterRepaint},
     {kCmdDecoder, OpenDecoder, kAfterRepaint},
     {kComboTrack, ChooseTrack, kAfterButtons | kAfterRepaint},
-    {kComboDevice, ChooseDevice, kAfterRepaint},
+    {kComboDevice, ChooseDevice, kAfterButtons | kAfterRepaint},  // thru follows the output
     {kComboZoom, ChooseZoom, kAfterRepaint},
     {kComboDivision, ChooseDivision, kAfterRepaint},
     {kComboLane, ChooseLane, kAfterRepaint},
     {kComboGrid, ChooseGrid, kAfterRepaint},
     {kCmdQuantize, OpenQuantize, kAfterRepaint},
+    {kCmdUndo, UndoStep, kAfterNothing},
+    {kCmdRedo, RedoStep, kAfterNothing},
+    {kCmdExportAudio, ExportSongAudio, kAfterButtons | kAfterRepaint},
+    {kCmdZoomIn, ZoomIn, kAfterButtons | kAfterRepaint},
+    {kCmdZoomOut, ZoomOut, kAfterButtons | kAfterRepaint},
+    {kCmdTallerKeys, TallerKeys, kAfterRepaint},
+    {kCmdShorterKeys, ShorterKeys, kAfterRepaint},
+    {kCmdQuit, RequestClose, kAfterNothing},
+    {kCmdTrackList, ToggleTrackList, kAfterButtons | kAfterRepaint},
+    {kCmdOtherTracks, ToggleOtherTracks, kAfterButtons | kAfterRepaint},
+    {kCmdOverview, ToggleOverview, kAfterButtons | kAfterRepaint},
+    {kComboInput, ChooseInputDevice, kAfterButtons},
+    {kCmdRecord, ToggleRecord, kAfterButtons | kAfterRepaint},
+    {kCmdThru, ToggleThru, kAfterButtons},
+    {kCmdMetronome, ToggleMetronome, kAfterButtons},
+    {kCmdStepInput, ToggleStepInput, kAfterButtons | kAfterRepaint},
 };
 
 const Command* FindCommand(int id) {
@@ -177,8 +216,8 @@ const Command* FindCommand(int id) {
 
 void RunCommand(int id) {
     if (id < 0 || id > kLastCommand || !MainWindow()) return;
-    // Buttons 0-17 hand the keyboard back to the piano roll.
-    if (id <= kCmdInstrumentName) FocusView();
+    // Buttons 0-17 and the boxes hand the keyboard back to the piano roll.
+    if (id <= kCmdInstrumentName || IsComboBox(id)) FocusView();
     unsigned after = kAfterRepaint;
     if (const Command* command = FindCommand(id)) {
         command->run();

@@ -1,12 +1,14 @@
 // The main window's controls by id: toolbar buttons 0-47, 56-59 and 61-64 (the mode and category
 // buttons 30-45 are the view's, see view_state.h), combo boxes 48-52, 55 and 60, the view's scroll
-// bars 53-54.
+// bars 53-54; 65-72 are commands of the menu bar alone.
 #pragma once
 
 #include "view_state.h"
 
-// The band above the piano roll that the toolbar fills: four rows of buttons and boxes.
-constexpr int kToolbarHeight = 108;
+// The menu bar at the window's top.
+constexpr int kMenuBarHeight = 24;
+// The band above the piano roll: the menu bar, then the toolbar's four rows of buttons and boxes.
+constexpr int kToolbarHeight = kMenuBarHeight + 108;
 
 enum ControlId : int {
     kCmdNew = 0, kCmdOpen = 1, kCmdSave = 2, kCmdSaveAs = 3,
@@ -24,12 +26,17 @@ enum ControlId : int {
     kCmdTrackList = 57, kCmdOtherTracks = 58, kCmdOverview = 59,
     // Playing a part in.
     kComboInput = 60, kCmdRecord = 61, kCmdThru = 62, kCmdMetronome = 63, kCmdStepInput = 64,
+    // Commands of the menu bar alone, without a toolbar control.
+    kCmdUndo = 65, kCmdRedo = 66, kCmdExportAudio = 67, kCmdZoomIn = 68, kCmdZoomOut = 69,
+    kCmdTallerKeys = 70, kCmdShorterKeys = 71, kCmdQuit = 72,
 };
-constexpr int kControlCount = 65;
-constexpr int kLastCommand = kCmdStepInput;
+constexpr int kControlCount = 73;
+constexpr int kLastCommand = kCmdQuit;
+// The first id without a toolbar control.
+constexpr int kFirstMenuOnly = kCmdUndo;
 
 constexpr bool IsButton(int id) {
-    return (id >= 0 && id < kComboTrack) || (id >= kCmdQuantize && id < kControlCount && id != kComboInput);
+    return (id >= 0 && id < kComboTrack) || (id >= kCmdQuantize && id < kFirstMenuOnly && id != kComboInput);
 }
 constexpr bool IsComboBox(int id) {
     return (id >= kComboTrack && id <= kComboLane) || id == kComboGrid || id == kComboInput;

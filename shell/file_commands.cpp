@@ -3,13 +3,16 @@
 #include "controls.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "export_window.h"
 #include "file_facts.h"
 #include "meter_map.h"
 #include "midi_out.h"
 #include "modal_questions.h"
 #include "new_tracks.h"
 #include "open_failure.h"
+#include "recent_files.h"
 #include "recovery_copy.h"
+#include "settings.h"
 #include "split_format0.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -19,11 +22,13 @@
 #include <FL/Fl_Window.H>
 
 #include <pwd.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,20 +38,42 @@ constexpr int kHeaderFormatOffset = 8;
 
 constexpr int kTipSaveAs = 3;
 
+// The song's own file, else the folder of the last file opened or saved, else the home.
 std::string DialogStart() {
-    if (g_document.currentPath.empty()) return HomeFolder();
-    return g_document.currentPath;
+    if (!g_document.currentPath.empty()) return g_document.currentPath;
+    const std::string folder = Setting("folder");
+    return folder.empty() ? HomeFolder() : folder + "/";
+}
+
+// A file just opened or saved leads the recent files, and its folder is where dialogs start.
+void RememberFile(const std::string& path) {
+    AddRecentFile(path);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) SetSetting("folder", slash == 0 ? "/" : path.substr(0, slash));
 }
 
 // Start-up opens the output once the window has shown (AttachOutputToCurrentSong), since
 // starting a synthesizer takes a while; a song made or opened before then gets it there.
 bool g_outputStarted = false;
 
-void AttachOutput(MidiSong* song) {
-    if (!g_outputStarted) return;
+// False when the device would not open; the song then keeps the output it has.
+bool AttachOutput(MidiSong* song) {
+    if (!g_outputStarted) return true;
     MidiOut* out = nullptr;
-    if (midi_out_open(g_document.outputDevice, &out))
-        MidiSet(song, MIDI_SONG_OUTPUT, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)));
+    if (!midi_out_open(g_document.outputDevice, &out)) return false;
+    MidiSet(song, MIDI_SONG_OUTPUT, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)));
+    return true;
+}
+
+// The output that would not open, by name, and why as far as the output layer can say.
+void TellOutputFailed(int32_t device) {
+    std::string text = UiString(kUiOutputFailed) + "\n\n";
+    text += device >= 0 && device < midi_out_count() ? midi_out_name(device) : TipText(kComboDevice);
+    text += "\n";
+    const std::vector<std::string> problems = midi_out_unavailable();
+    if (problems.empty()) text += UiString(kUiDeviceRefused);
+    for (const std::string& problem : problems) text += problem + "\n";
+    ModalMessage(text, UiString(kUiError), ModalButtons::Ok, ModalIcon::Error);
 }
 
 // The song just made or read becomes the document's, shown from its start.
@@ -118,12 +145,11 @@ int ConfirmDiscard(const std::string& caption) {
 
 int SaveSong(const std::string& pathToTest) {
     std::string path = g_document.currentPath;
-    if (!file_is_regular(pathToTest)) {
-        if (!ModalSaveFile(TipText(kTipSaveAs), DialogStart(), UiStringParts(kUiFileFilter),
-                           UiString(kUiDefaultExtension), &path))
-            return 0;
-        g_document.currentPath = path;
-    }
+    // A name chosen in the dialog becomes the song's only once the song is written there.
+    if (!file_is_regular(pathToTest) &&
+        !ModalSaveFile(TipText(kTipSaveAs), DialogStart(), UiStringParts(kUiFileFilter), UiString(kUiDefaultExtension),
+                       &path))
+        return 0;
     errno = 0;
     bool written = MidiEncode(g_document.song, path.c_str(), 1) != 0;
     int reason = errno;
@@ -133,6 +159,8 @@ int SaveSong(const std::string& pathToTest) {
         RefreshToolbar();
         return 0;
     }
+    g_document.currentPath = path;
+    RememberFile(path);
     MarkSaved();
     RemoveRecoveryCopy();
     RefreshToolbar();
@@ -147,6 +175,12 @@ void OpenSong() {
     OpenSongFile(chosen);
 }
 
+void OpenRecentSong(size_t index) {
+    const std::vector<std::string> files = RecentFiles();
+    if (index >= files.size() || !ConfirmDiscard(UiString(kUiOpenCaption))) return;
+    if (!OpenSongFile(files[index])) RemoveRecentFile(files[index]);
+}
+
 bool OpenSongFile(const std::string& path) {
     MidiSong* song = nullptr;
     if (!MidiOpen(path.c_str(), MIDI_DEVICE_NONE, &song)) {
@@ -154,6 +188,7 @@ bool OpenSongFile(const std::string& path) {
         return false;
     }
     TakeSong(song, path);
+    RememberFile(path);
     // What was lost in reading is a change the user has not saved.
     const ReadExtent extent = ExtentOf(song);
     if (extent.InPart()) g_document.saved = false;
@@ -204,8 +239,22 @@ int NewSong() {
 }
 
 void SelectOutputDevice() {
+    g_outputStarted = true;
+    const int32_t previous = g_document.outputDevice;
     g_document.outputDevice = SelectedEntry(kComboDevice) - 1;
-    AttachOutputToCurrentSong();
+    // A device that is busy while the song holds the previous output (a sound card that only
+    // one program may use) gets a second try once that output is closed.
+    if (!AttachOutput(g_document.song)) {
+        MidiSet(g_document.song, MIDI_SONG_OUTPUT, 0);
+        if (!AttachOutput(g_document.song)) {
+            const int32_t failed = g_document.outputDevice;
+            g_document.outputDevice = previous;
+            AttachOutput(g_document.song);
+            SelectEntry(kComboDevice, previous + 1);
+            TellOutputFailed(failed);
+            return;
+        }
+    }
     // Moving to where the song is re-sends each track's state to the new output.
     BeginEdit();
     MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS));
@@ -253,4 +302,33 @@ bool OpenDroppedFile(const std::string& uriList) {
 void RequestClose() {
     if (!ConfirmDiscard(UiString(kUiQuitCaption))) return;
     if (MainWindow()) MainWindow()->hide();
+}
+
+void ExportSongAudio() {
+    std::string wavPath = g_document.currentPath;
+    const size_t dot = wavPath.rfind('.');
+    if (!wavPath.empty() && dot != std::string::npos && dot > wavPath.rfind('/')) wavPath.erase(dot);
+    if (!wavPath.empty()) wavPath += "." + UiString(kUiWavExtension);
+    if (!ModalSaveFile(UiString(kUiExportCaption), wavPath.empty() ? DialogStart() : wavPath,
+                       UiStringParts(kUiWavFilter), UiString(kUiWavExtension), &wavPath))
+        return;
+    // The render runs on the manual clock, which the player must not run on meanwhile; and it
+    // reads the song as it is now from a file of its own, which goes afterwards.
+    MidiStop(g_document.song);
+    RefreshToolbar();
+    const char* temporaryFolder = std::getenv("TMPDIR");
+    std::string songPath = std::string(temporaryFolder && temporaryFolder[0] == '/' ? temporaryFolder : "/tmp") +
+                           "/tonewerk-export-XXXXXX";
+    const int fd = mkstemp(songPath.data());
+    errno = 0;
+    const bool snapshot = fd >= 0 && MidiEncode(g_document.song, songPath.c_str(), 1) != 0;
+    const int reason = errno;
+    if (fd >= 0) close(fd);
+    ExportOutcome outcome;
+    if (snapshot) outcome = RunExportWindow(songPath, wavPath);
+    else outcome.error = std::strerror(reason != 0 ? reason : EIO);
+    if (fd >= 0) unlink(songPath.c_str());
+    if (!outcome.error.empty())
+        ModalMessage(UiString(kUiExportFailed) + "\n\n" + wavPath + "\n" + outcome.error, UiString(kUiError),
+                     ModalButtons::Ok, ModalIcon::Error);
 }

@@ -13,6 +13,9 @@ int ConfirmDiscard(const std::string& caption);
 int SaveSong(const std::string& pathToTest);
 // Asks to save, shows the open dialog and opens the chosen file.
 void OpenSong();
+// Opens recent file `index` (recent_files.h) after the save question; a file that can no
+// longer be read leaves the list once the user is told.
+void OpenRecentSong(size_t index);
 // Opens `path` as the current song without asking; false, after telling the user, when it
 // cannot be read (the current song stays).
 bool OpenSongFile(const std::string& path);
@@ -26,13 +29,17 @@ int NewSong();
 // songs made or opened get no output: start-up calls it after the window's first paint,
 // since starting a synthesizer takes a while.
 void AttachOutputToCurrentSong();
-// Gives the song the device chosen in the device box.
+// Gives the song the device chosen in the device box. A device that will not open is named in
+// a message with the reason, and the song and the box keep the output they had.
 void SelectOutputDevice();
 // A drop of files on the window: `uriList` holds one file per line, as file:// URIs or plain
 // paths. Opens the first, after the save question as Open does; false when none was opened.
 bool OpenDroppedFile(const std::string& uriList);
 // The file a dropped line names, its %-escapes decoded; empty for a line that names no local file.
 std::string DroppedPath(const std::string& line);
+// Asks for a WAV file and writes the song there through the built-in synthesizer, with a
+// progress window; stops the song first. A failure is told; Cancel leaves no file.
+void ExportSongAudio();
 // Closing the window: asks to save, then hides it, which ends the event loop.
 void RequestClose();
 

@@ -4,11 +4,13 @@
 #include "controls.h"
 #include "document.h"
 #include "file_commands.h"
+#include "input_commands.h"
 #include "main_window.h"
 #include "modal_questions.h"
 #include "recovery_copy.h"
 #include "recovery_offer.h"
 #include "screenshot.h"
+#include "settings.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "view.h"
@@ -62,7 +64,15 @@ void AttachOutputAfterFirstPaint(void*) {
     if (ViewPaintCount() == 0) return;
     Fl::remove_check(AttachOutputAfterFirstPaint);
     ListOutputDevices();
+    g_document.outputDevice = RememberedOutputDevice();
+    SelectEntry(kComboDevice, g_document.outputDevice + 1);
     AttachOutputToCurrentSong();
+    ListInputDevices();
+    const int input = RememberedInputEntry();
+    if (input >= 0) {
+        SelectEntry(kComboInput, input);
+        ChooseInputDevice();
+    }
 }
 
 struct Screenshot {
@@ -96,6 +106,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     LoadTextResources();
+    // A screenshot or a timed start shows the program as it starts for a new user.
+    const bool unattended = !line.screenshot.empty() || line.quitAfterFirstPaint;
+    if (!unattended) LoadSettings();
     Fl::scheme("gtk+");
     // The logo marks every window of the program: the splash, the main window and the dialogs.
     Fl_PNG_Image logo(DataFile("logo.png").c_str());
@@ -112,7 +125,6 @@ int main(int argc, char** argv) {
 
     // A screenshot or a timed start runs without anyone at the screen: questions are answered
     // by default, and copies of unsaved work are left for a start with someone there.
-    const bool unattended = !line.screenshot.empty() || line.quitAfterFirstPaint;
     if (unattended) ModalScript({});
     StartRecoveryCopies();
     // A song restored from a copy is asked about before the file named at start replaces it.
@@ -121,8 +133,12 @@ int main(int argc, char** argv) {
         line.track > 0 &&
         static_cast<uint64_t>(line.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
         SelectTrack(static_cast<uint32_t>(line.track));
-        RefreshToolbar();
     }
+    // After the song named at start, whose opening sets the view's start values; the panels'
+    // sizes take their places in the layout.
+    ApplyRememberedView();
+    ResizeView(kToolbarHeight, MainWindow()->w(), MainWindow()->h());
+    RefreshToolbar();
     Screenshot screenshot{line.screenshot};
     if (!screenshot.path.empty()) Fl::add_timeout(kScreenshotDelaySeconds, TakeScreenshot, &screenshot);
     if (line.quitAfterFirstPaint) {
@@ -137,6 +153,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     Fl::run();
+    if (!unattended) {
+        KeepWindowAndView(*MainWindow());
+        SaveSettings();
+    }
     DestroyMainWindow();
     return screenshot.path.empty() || screenshot.written ? 0 : 1;
 }

@@ -8,9 +8,13 @@
 #include "document.h"
 #include "file_commands.h"
 #include "grid_names.h"
+#include "help_window.h"
 #include "idle_loop.h"
+#include "input_commands.h"
+#include "menu_bar.h"
 #include "midi_out.h"
 #include "recovery_copy.h"
+#include "settings.h"
 #include "shortcuts.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -19,6 +23,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
 
@@ -28,7 +33,7 @@
 
 namespace {
 
-// Toolbar geometry, in pixels.
+// Toolbar geometry, in pixels, from the top of the toolbar below the menu bar.
 constexpr int kButtonSize = 24;
 constexpr int kSecondRowTop = 28;
 constexpr int kComboTop = 56;
@@ -70,7 +75,7 @@ constexpr ComboPlace kCombos[] = {
 // Single-buffered: the view paints through a back buffer of its own.
 class MainWindowWidget : public Fl_Window {
 public:
-    MainWindowWidget(int w, int h) : Fl_Window(w, h) {}
+    MainWindowWidget(int x, int y, int w, int h) : Fl_Window(x, y, w, h) {}
     // Files dropped anywhere on the window are opened.
     int handle(int event) override {
         switch (event) {
@@ -94,6 +99,7 @@ public:
         // and a window that only moved keeps its layout.
         const bool sized = w != this->w() || h != this->h();
         Fl_Widget::resize(x, y, w, h);
+        if (sized && MainMenuBar()) MainMenuBar()->size(w, kMenuBarHeight);
         if (sized) ResizeView(kToolbarHeight, w, h);
     }
 };
@@ -117,7 +123,8 @@ void* IdData(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id))
 void BuildButtons() {
     for (const ButtonRun& run : kButtonRuns) {
         for (int id = run.first; id <= run.last; ++id) {
-            auto* button = new Fl_Button(run.x + (id - run.first) * kButtonSize, run.y, kButtonSize, kButtonSize);
+            auto* button = new Fl_Button(run.x + (id - run.first) * kButtonSize, kMenuBarHeight + run.y, kButtonSize,
+                                         kButtonSize);
             button->down_box(FL_DOWN_BOX);
             button->selection_color(kCheckedColour);
             button->callback(OnControl, IdData(id));
@@ -148,9 +155,9 @@ void BuildCombos() {
     for (const ComboPlace& place : kCombos) {
         Fl_Widget* widget;
         if (place.id == kComboDivision) {
-            widget = CreateDivisionCombo(place.x, place.y, place.width, kComboHeight, kFontSize);
+            widget = CreateDivisionCombo(place.x, kMenuBarHeight + place.y, place.width, kComboHeight, kFontSize);
         } else {
-            auto* combo = new Fl_Choice(place.x, place.y, place.width, kComboHeight);
+            auto* combo = new Fl_Choice(place.x, kMenuBarHeight + place.y, place.width, kComboHeight);
             combo->textsize(kFontSize);
             widget = combo;
         }
@@ -170,10 +177,24 @@ void BuildCombos() {
     SetComboEntries(kComboDevice, {DefaultDeviceEntry()});
 }
 
+struct WindowPlace {
+    int x, y, w, h;
+};
+
+// The remembered size and place, else the whole screen.
+WindowPlace StartPlace() {
+    int x, y, w, h;
+    if (RememberedWindowPlace(&x, &y, &w, &h)) return {x, y, std::max(w, kMinimumWidth), std::max(h, kMinimumHeight)};
+    return {Fl::x(), Fl::y(), Fl::w(), Fl::h()};
+}
+
 }  // namespace
 
 Fl_Window* CreateMainWindow() {
-    g_parts.window = std::make_unique<MainWindowWidget>(Fl::w(), Fl::h());
+    // Made where it shows: a window the system has placed once may hear of that place only
+    // after a move asked for later.
+    const WindowPlace place = StartPlace();
+    g_parts.window = std::make_unique<MainWindowWidget>(place.x, place.y, place.w, place.h);
     MainWindowWidget* window = g_parts.window.get();
     RegisterMainWindow(window);
     ListenForChanges();
@@ -181,6 +202,7 @@ Fl_Window* CreateMainWindow() {
     window->copy_label(UiString(kUiProgramName).c_str());
     window->callback(OnCloseRequest);
     CreateViewWidgets(kToolbarHeight, window->w(), window->h());
+    CreateMenuBar(window->w())->textsize(kFontSize + 2);
     BuildCombos();
     BuildButtons();
     window->end();
@@ -203,12 +225,14 @@ void ListOutputDevices() {
 
 void ShowMainWindow() {
     Fl_Window* window = MainWindow();
-    window->resize(Fl::x(), Fl::y(), Fl::w(), Fl::h());
+    const WindowPlace place = StartPlace();
+    window->resize(place.x, place.y, place.w, place.h);
     window->show();
     FocusView();
 }
 
 void DestroyMainWindow() {
+    CloseInput();
     StopRecoveryCopies();
     StopIdleWork();
     RemoveShortcuts();
@@ -216,6 +240,8 @@ void DestroyMainWindow() {
     // The window goes first: until its controls are destroyed they read the item arrays, icons
     // and song that the lines below release.
     g_parts.window.reset();
+    DestroyHelpWindow();
+    ForgetMenuBar();
     ForgetViewWidgets();
     ForgetControls();
     g_parts = WindowParts{};

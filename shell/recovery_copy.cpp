@@ -5,6 +5,7 @@
 #include "edit_bracket.h"
 #include "process_tag.h"
 #include "track_snapshot.h"
+#include "user_folders.h"
 
 #include <FL/Fl.H>
 
@@ -33,7 +34,6 @@ constexpr uint64_t kNoState = UINT64_MAX;
 constexpr char kCopyPrefix[] = "unsaved-";
 constexpr char kSongSuffix[] = ".mid";
 constexpr char kNoteSuffix[] = ".path";
-constexpr mode_t kFolderMode = 0700;  // the user's work, for the user's eyes
 
 // A copy of the song on its way to the writer, which owns it once handed over.
 struct Job {
@@ -86,16 +86,6 @@ std::string NoteOf(const std::string& copyPath) {
     return copyPath.substr(0, copyPath.size() - (sizeof kSongSuffix - 1)) + kNoteSuffix;
 }
 
-// Makes the folder and the folders above it that are missing.
-bool MakeFolder(const std::string& folder) {
-    for (size_t slash = 1; slash != std::string::npos;) {
-        slash = folder.find('/', slash + 1);
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
 bool WriteNote(const std::string& path, const std::string& songPath) {
     AtomicFile file;
     if (!atomic_file_begin(path.c_str(), true, &file)) return false;
@@ -120,7 +110,7 @@ std::string ReadNote(const std::string& path) {
 // no player runs on it, and no edit bracket is wanted.
 bool WriteJob(const Job& job) {
     // The note goes first, so that a copy never stands without it.
-    if (!MakeFolder(job.folder) || !WriteNote(job.notePath, job.songPath)) return false;
+    if (!MakeUserFolder(job.folder) || !WriteNote(job.notePath, job.songPath)) return false;
     MidiSong* song = nullptr;
     if (!MidiCreate(MIDI_DEVICE_NONE, job.division, &song)) return false;
     bool built = true;
@@ -274,13 +264,7 @@ void OnCaptureStep(void*) {
 
 }  // namespace
 
-std::string RecoveryFolder() {
-    // The base folder standard takes an absolute path only, and the default below the home.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/tonewerk";
-    const char* home = std::getenv("HOME");
-    return home != nullptr && home[0] == '/' ? std::string(home) + "/.local/state/tonewerk" : std::string();
-}
+std::string RecoveryFolder() { return UserFolder("XDG_STATE_HOME", ".local/state"); }
 
 void StartRecoveryCopies() {
     if (g_keeper.started) return;

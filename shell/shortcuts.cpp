@@ -3,57 +3,82 @@
 #include "command_table.h"
 #include "controls.h"
 #include "document.h"
-#include "file_commands.h"
-#include "undo_history.h"
+#include "input_commands.h"
+#include "track_list.h"
+#include "view.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
 
 namespace {
 
 constexpr int kModifiers = FL_SHIFT | FL_CTRL | FL_ALT | FL_META;
 
-void UndoStep() { Undo(); }
-void RedoStep() { Redo(); }
-void New() { RunCommand(kCmdNew); }
-void Open() { RunCommand(kCmdOpen); }
-void Save() { RunCommand(kCmdSave); }
-void SaveAs() { RunCommand(kCmdSaveAs); }
-void Quit() { RequestClose(); }
-void UserGuide() { RunCommand(kCmdDocumentation); }
-void Rewind() { RunCommand(kCmdRewind); }
-void ToEnd() { RunCommand(kCmdToEnd); }
-
-void PlayOrPause() {
-    const bool playing = MidiGet(g_document.song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING;
-    RunCommand(playing ? kCmdPause : kCmdPlay);
-}
-
 struct Shortcut {
     int key;
     int modifiers;
-    void (*run)();
+    int id;  // the command it runs
 };
 
+// The first key of a command is the one its menu entry shows.
 constexpr Shortcut kShortcuts[] = {
-    {'z', FL_CTRL, UndoStep},
-    {'z', FL_CTRL | FL_SHIFT, RedoStep},
-    {'y', FL_CTRL, RedoStep},
-    {'n', FL_CTRL, New},
-    {'o', FL_CTRL, Open},
-    {'s', FL_CTRL, Save},
-    {'s', FL_CTRL | FL_SHIFT, SaveAs},
-    {'q', FL_CTRL, Quit},
-    {' ', 0, PlayOrPause},
-    {FL_Home, 0, Rewind},
-    {FL_End, 0, ToEnd},
-    {FL_F + 1, 0, UserGuide},
+    {'z', FL_CTRL, kCmdUndo},
+    {'z', FL_CTRL | FL_SHIFT, kCmdRedo},
+    {'y', FL_CTRL, kCmdRedo},
+    {'n', FL_CTRL, kCmdNew},
+    {'o', FL_CTRL, kCmdOpen},
+    {'s', FL_CTRL, kCmdSave},
+    {'s', FL_CTRL | FL_SHIFT, kCmdSaveAs},
+    {'e', FL_CTRL, kCmdExportAudio},
+    {'q', FL_CTRL, kCmdQuit},
+    {' ', 0, kCmdPlay},
+    {FL_Home, 0, kCmdRewind},
+    {FL_End, 0, kCmdToEnd},
+    {FL_F + 1, 0, kCmdDocumentation},
+    {FL_F + 8, 0, kCmdOverview},
+    {FL_F + 9, 0, kCmdTrackList},
+    // R is no piano letter; with Shift the take replaces what it plays over.
+    {'r', 0, kCmdRecord},
+    {'r', FL_SHIFT, kCmdRecord},
+    // Plus is the key of "=" on most keyboards, with or without Shift.
+    {'=', FL_CTRL, kCmdZoomIn},
+    {'=', FL_CTRL | FL_SHIFT, kCmdZoomIn},
+    {'+', FL_CTRL, kCmdZoomIn},
+    {FL_KP + '+', FL_CTRL, kCmdZoomIn},
+    {'-', FL_CTRL, kCmdZoomOut},
+    {FL_KP + '-', FL_CTRL, kCmdZoomOut},
 };
+
+// Keys the piano roll handles itself (key_editing.cpp), shown beside their commands in the menu.
+constexpr Shortcut kViewKeys[] = {
+    {'x', FL_CTRL, kCmdCut},   {'c', FL_CTRL, kCmdCopy},       {'v', FL_CTRL, kCmdPaste},
+    {FL_Delete, 0, kCmdDelete}, {'a', FL_CTRL, kCmdSelectAll},
+};
+
+// Space plays, or pauses a song that plays, or ends a take.
+void RunShortcutCommand(int id) {
+    const bool playing = MidiGet(g_document.song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING;
+    if (id == kCmdPlay && Recording()) id = kCmdRecord;
+    RunCommand(id == kCmdPlay && playing ? kCmdPause : id);
+}
+
+// A key that no shortcut took goes to the piano roll when the focus stands on another control
+// of the window (a box just used, a button), unless that control takes typed text.
+bool SendToView(int event) {
+    Fl_Widget* view = ViewWidget();
+    Fl_Widget* focus = Fl::focus();
+    // The track list takes its own keys (Up, Down, typing a name).
+    if (view == nullptr || focus == view || focus == TrackListWidget() || dynamic_cast<Fl_Input_*>(focus) != nullptr)
+        return false;
+    return view->handle(event) != 0;
+}
 
 int Dispatch(int event, Fl_Window* window) {
-    if (event == FL_KEYBOARD && window != nullptr && window == MainWindow() && Fl::modal() == nullptr &&
-        RunShortcut(Fl::event_key(), Fl::event_state()))
+    const bool main = window != nullptr && window == MainWindow() && Fl::modal() == nullptr;
+    if (main && event == FL_KEYBOARD && (RunShortcut(Fl::event_key(), Fl::event_state()) || SendToView(event)))
         return 1;
+    if (main && event == FL_KEYUP && SendToView(event)) return 1;
     return Fl::handle_(event, window);
 }
 
@@ -68,8 +93,16 @@ void RemoveShortcuts() {
 bool RunShortcut(int key, int state) {
     for (const Shortcut& shortcut : kShortcuts) {
         if (shortcut.key != key || shortcut.modifiers != (state & kModifiers)) continue;
-        shortcut.run();
+        RunShortcutCommand(shortcut.id);
         return true;
     }
     return false;
+}
+
+int CommandShortcut(int id) {
+    for (const Shortcut& shortcut : kShortcuts)
+        if (shortcut.id == id) return shortcut.modifiers | shortcut.key;
+    for (const Shortcut& shortcut : kViewKeys)
+        if (shortcut.id == id) return shortcut.modifiers | shortcut.key;
+    return 0;
 }

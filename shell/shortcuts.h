@@ -1,6 +1,7 @@
 // The main window's keyboard shortcuts. They are seen before the widget with the focus, so a
 // shortcut works from the piano roll, a combo box or a button alike, and never reaches the
-// piano roll as a note letter.
+// piano roll as a note letter. The piano roll's own keys (arrows, Delete, Ctrl+A/C/X/V, the
+// letters) reach it from any control of the window but a text field.
 #pragma once
 
 void InstallShortcuts();
@@ -8,3 +9,6 @@ void RemoveShortcuts();
 // Runs the shortcut of `key` (an FLTK key code) with the modifier state `state`; false when
 // no shortcut has that key.
 bool RunShortcut(int key, int state);
+// The key that runs command `id` (control_ids.h), as the menu shows it: an FLTK shortcut value,
+// modifiers plus key; 0 for a command without one.
+int CommandShortcut(int id);

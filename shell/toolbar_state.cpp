@@ -6,8 +6,9 @@
 #include "division_combo.h"
 #include "document.h"
 #include "idle_loop.h"
-#include "meta_texts.h"
+#include "input_commands.h"
 #include "text_resources.h"
+#include "track_summaries.h"
 #include "view.h"
 
 #include <FL/Fl_Button.H>
@@ -21,16 +22,11 @@ std::string g_shownTitle;
 
 MidiSong* Song() { return g_document.song; }
 
+// A track's name and instrument, as the track list shows them.
 std::string TrackEntry(uint16_t track) {
-    std::string entry = ReadMetaText(track, MIDI_FLAG_TRACK_NAME);
-    const TrackChannelState state = FindTrackChannelState(track, -1);
-    if (state.channel >= 0) {
-        std::string instrument =
-            state.program >= 0 ? LookupInstrumentName(state.bankMsb, state.bankLsb, state.program) : "";
-        if (instrument.empty()) instrument = UiString(kUiChannelPrefix) + std::to_string(state.channel);
-        entry += " (" + instrument + ")";
-    }
-    return entry;
+    const TrackSummary& summary = TrackSummaryOf(track);
+    const std::string instrument = TrackInstrumentText(summary);
+    return instrument.empty() ? summary.name : summary.name + " (" + instrument + ")";
 }
 
 void ShowDivision() {
@@ -69,12 +65,21 @@ void UpdateButtonStates() {
     for (int id = kModeSelect; id <= kModeLast; ++id) SetButtonCheck(id, id == g_view.noteLengthMode);
     for (int id = kCategoryProgram; id <= kCategoryOther; ++id) SetButtonCheck(id, id == g_view.eventCategory);
     SetButtonCheck(kCmdMute, MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_MUTED) == 1);
-    SetButtonCheck(kCmdSolo, MidiGet(Song(), MIDI_SONG_SOLO_TRACK) == g_view.currentTrack);
+    SetButtonCheck(kCmdSolo, MidiTrackGet(Song(), g_view.currentTrack, MIDI_TRACK_SOLOED) == 1);
+    SetButtonCheck(kCmdTrackList, g_view.trackListShown);
+    SetButtonCheck(kCmdOtherTracks, g_view.otherTracksShown);
+    SetButtonCheck(kCmdOverview, g_view.overviewShown);
+    // The track list chooses tracks too.
+    SelectEntry(kComboTrack, g_view.currentTrack);
     SetButtonCheck(kCmdLoop, MidiGet(Song(), MIDI_SONG_LOOP) == 1);
     const uint64_t state = MidiGet(Song(), MIDI_SONG_STATE);
     SetButtonCheck(kCmdPlay, state == MIDI_STATE_PLAYING);
     SetButtonCheck(kCmdPause, state == MIDI_STATE_PAUSED);
     SetButtonCheck(kCmdStop, state == MIDI_STATE_STOPPED);
+    for (int id = kCmdRecord; id <= kCmdStepInput; ++id) SetButtonCheck(id, InputToggleOn(id));
+    FollowOutputAndTrack();
+    // The wheel and the keys zoom as well as the box.
+    SelectEntry(kComboZoom, ComboEntry(kComboZoom, static_cast<int>(g_view.zoomPercent)));
 }
 
 void RefreshToolbar() {

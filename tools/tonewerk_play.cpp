@@ -48,7 +48,7 @@ int InterruptedExit() { return kExitBySignal + stopSignal; }
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: tonewerk-play --list\n"
+                 "usage: tonewerk-play --list | --version | --help\n"
                  "       tonewerk-play [--device ID] [--loop] FILE.mid\n"
                  "       tonewerk-play --render OUT.wav [--rate HZ] [--gain FACTOR|auto] [--max-length SECONDS] FILE.mid\n"
                  "Device -1 (the default) picks a synthesizer port, else the built-in synthesizer.\n"
@@ -219,6 +219,9 @@ int main(int argc, char** argv) {
             wav = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             Usage();
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("tonewerk-play %s\n", TONEWERK_VERSION);
             return 0;
         } else if (!arg.empty() && arg[0] != '-' && file == nullptr) {
             file = argv[i];

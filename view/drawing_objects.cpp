@@ -34,6 +34,8 @@ struct BrushColour {
 constexpr BrushColour kBrushes[] = {{255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}};
 
 constexpr Fl_Font kViewFont = FL_HELVETICA_BOLD;
+constexpr Fl_Font kSmallFont = FL_HELVETICA;
+constexpr int kSmallFontSize = 10;
 constexpr int kIconCount = kCategoryOther - kCategoryProgram + 1;
 constexpr int kIconSize = 16;
 
@@ -185,6 +187,14 @@ void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool c
     }
     fl_color(static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
     fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + g_objects.textAscent);
+}
+
+void DrawSmallViewText(int x, int y, const std::string& text, uint32_t colour) {
+    if (text.empty()) return;
+    fl_font(kSmallFont, kSmallFontSize);
+    fl_color(static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
+    fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + fl_height() - fl_descent());
+    fl_font(kViewFont, ViewFontSize());
 }
 
 int ViewTextWidth(const std::string& text) {

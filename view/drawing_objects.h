@@ -32,6 +32,8 @@ void DrawVerticalLine(int x, int top, int bottom, Pen pen);
 // fills its cell with white.
 void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool centred, bool opaque);
 int ViewTextWidth(const std::string& text);
+// Text in the small plain font that names fit the keyboard column in, cell top at y, left at x.
+void DrawSmallViewText(int x, int y, const std::string& text, uint32_t colour);
 // The view font's ascent: how far below a text cell's top its baseline lies.
 int ViewTextAscent();
 // The event icon of a category (39-45) with its top-left corner at (x, y); a selected icon is

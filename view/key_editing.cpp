@@ -1,12 +1,16 @@
-// The keyboard on the piano roll: notes move with the arrows, Q quantizes, digits pick the
-// octave, letters play like a piano.
+// The keyboard on the piano roll: selected notes move with the arrows (which scroll the view
+// when none is selected), Q quantizes, digits pick the octave, letters play like a piano.
 #include "view.h"
 
 #include "change_notice.h"
+#include "engine_copies.h"
+#include "midi_message.h"
 #include "note_operations.h"
 #include "note_preview.h"
 #include "quantize.h"
 #include "quantize_window.h"
+#include "step_input.h"
+#include "zoom.h"
 
 #include <FL/Fl.H>
 
@@ -18,6 +22,38 @@ constexpr int kStepsPerQuarter = 16;  // Left and Right move by a sixteenth of a
 void Move(int32_t tickDelta, int32_t keyDelta) { MoveNotes(g_view.currentTrack, tickDelta, keyDelta); }
 
 bool Ctrl() { return Fl::event_state(FL_CTRL) != 0; }
+
+bool AnyNoteMarked(uint16_t track) {
+    const EventCopy copy(g_document.song, track);
+    for (uint32_t i = 0; i < copy.count; ++i)
+        if (copy.events[i].mark != 0 && IsNoteStatus(copy.events[i].status)) return true;
+    return false;
+}
+
+// An arrow or page key: moves the selected notes, or with none selected scrolls the view (up
+// and down by a key or an octave, sideways by a tenth of the view).
+void MoveOrScroll(int key, int32_t sixteenth) {
+    struct Step {
+        int key;
+        int32_t tickDelta, keyDelta;
+        int scrollRequest;  // of the vertical bar; -1 scrolls time
+        int tenths;
+    };
+    static constexpr Step kSteps[] = {
+        {kKeyPageUp, 0, kOctave, kScrollPageUp, 0},  {kKeyPageDown, 0, -kOctave, kScrollPageDown, 0},
+        {kKeyUp, 0, 1, kScrollLineUp, 0},            {kKeyDown, 0, -1, kScrollLineDown, 0},
+        {kKeyLeft, -1, 0, -1, -1},                   {kKeyRight, 1, 0, -1, 1},
+    };
+    for (const Step& step : kSteps) {
+        if (step.key != key) continue;
+        if (AnyNoteMarked(g_view.currentTrack))
+            Move(step.tickDelta * sixteenth, step.keyDelta);
+        else if (step.scrollRequest >= 0)
+            OnVerticalScroll(step.scrollRequest, g_view.keyPosition);
+        else
+            ScrollTimeByTenths(step.tenths);
+    }
+}
 
 // A letter that sounds as a piano key: not with Ctrl or Alt, which make it a command (Ctrl+A
 // alone also plays, as it always has).
@@ -37,15 +73,20 @@ bool OnKeyDown(int key, bool repeat) {
         v.dragState = kDragNone;
         v.anchorTick = v.anchorKey = -1;
         break;
-    case kKeyPageUp: Move(0, kOctave); break;
-    case kKeyPageDown: Move(0, -kOctave); break;
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyLeft:
+    case kKeyUp:
+    case kKeyRight:
+    case kKeyDown: MoveOrScroll(key, sixteenth); break;
     case kKeyEnd: GoToSongEnd(); break;
     case kKeyHome: RewindSong(); break;
-    case kKeyLeft: Move(-sixteenth, 0); break;
-    case kKeyUp: Move(0, 1); break;
-    case kKeyRight: Move(sixteenth, 0); break;
-    case kKeyDown: Move(0, -1); break;
     case kKeyDelete: DeleteSelection(track); break;
+    case kKeyBackspace:
+        // Step input steps back; otherwise the key is not the view's.
+        if (!g_stepInput.on) return false;
+        StepBack(StepLengthTicks());
+        break;
     case 'C':
         if (!Ctrl()) return false;
         CopySelection(track);

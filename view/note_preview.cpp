@@ -4,6 +4,7 @@
 #include "document.h"
 #include "midi_message.h"
 #include "midi_out.h"
+#include "step_input.h"
 #include "view_state.h"
 
 #include <map>
@@ -28,9 +29,15 @@ bool MaySound() {
 
 int BaseKey() { return (127 - g_view.keyPosition) / 12 * 12; }
 
+
 uint8_t OrZero(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value); }
 
 }  // namespace
+
+int64_t StepLengthTicks() {
+    if (g_view.noteLengthMode < kModeFirstLength || g_view.noteLengthMode > kModeLast) return 0;
+    return NoteLengthTicks(g_view.noteLengthMode, g_document.divisionCache);
+}
 
 void AllSoundOff() {
     if (!MaySound()) return;
@@ -69,6 +76,7 @@ void PianoLetterDown(int letter) {
     if (semitone < 0 || g_heldLetters.count(letter)) return;  // held down: the key repeats
     const int key = semitone + BaseKey();
     g_heldLetters[letter] = key;
+    if (StepLengthTicks() > 0) StepKeyDown(key, kPreviewVelocity);
     PreviewNoteOn(key);
 }
 
@@ -77,6 +85,7 @@ void PianoLetterUp(int letter) {
     if (held == g_heldLetters.end()) return;
     const int key = held->second;
     g_heldLetters.erase(held);
+    StepKeyUp(key, StepLengthTicks());
     if (!MaySound() || key >= kMidiKeys) return;
     const int channel = FindTrackChannelState(g_view.currentTrack, -1).channel;
     if (channel < 0) return;

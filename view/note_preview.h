@@ -4,6 +4,11 @@
 // player is not playing.
 #pragma once
 
+#include <cstdint>
+
+// The chosen note length in ticks, with which step input adds notes; 0 while the select tool
+// is chosen.
+int64_t StepLengthTicks();
 // All Sound Off on every channel.
 void AllSoundOff();
 // Sounds `key` (0-127) with velocity 64 after the track's bank, program, volume, pan and

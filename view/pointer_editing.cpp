@@ -25,7 +25,9 @@ constexpr int kAutoScrollRightMargin = 8;
 constexpr int kLaneTop = 127;
 constexpr int kLaneCentre = 64;  // Shift sets the middle value
 
-enum CursorIndex : int { kCursorArrow = 0, kCursorHand = 1, kCursorUpArrow = 2, kCursorMove = 3, kCursorResize = 4 };
+enum CursorIndex : int {
+    kCursorArrow = 0, kCursorHand = 1, kCursorUpArrow = 2, kCursorMove = 3, kCursorResize = 4, kCursorSplit = 5,
+};
 
 MidiSong* Song() { return g_document.song; }
 
@@ -110,12 +112,14 @@ int CursorFor(int area, NotesOfOneMove& copy) {
     case kRegionStrip:
     case kRegionKeyboard: return kCursorHand;
     case kRegionNotes: return g_view.noteLengthMode == kModeSelect ? HoverCursor(copy) : kCursorHand;
+    case kRegionLaneSplitter: return kCursorSplit;
     default: return kCursorArrow;
     }
 }
 
 void ApplyCursor(int index) {
-    static const Fl_Cursor kCursors[] = {FL_CURSOR_DEFAULT, FL_CURSOR_HAND, FL_CURSOR_N, FL_CURSOR_MOVE, FL_CURSOR_WE};
+    static const Fl_Cursor kCursors[] = {FL_CURSOR_DEFAULT, FL_CURSOR_HAND, FL_CURSOR_N,
+                                         FL_CURSOR_MOVE,    FL_CURSOR_WE,   FL_CURSOR_NS};
     Fl_Widget* view = ViewWidget();
     if (view && view->window()) view->window()->cursor(kCursors[index]);
 }
@@ -191,6 +195,37 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
     return result;
 }
 
+// Whether the current track has a note under the press, as SelectNotesIn hits one.
+bool CurrentTrackNoteAt(int32_t tick, int32_t key) {
+    const NoteSpanCopy notes(Song(), g_view.currentTrack);
+    for (uint32_t s = 0; s < notes.spans.count; ++s) {
+        const MidiEvent& on = notes.On(s);
+        const auto at = static_cast<uint32_t>(tick);
+        if (on.data.bytes[0] == key && on.tick <= at && at <= notes.Partner(s).tick) return true;
+    }
+    return false;
+}
+
+// A press on another track's note, where the current track has none, makes that track current;
+// the press then selects the note there.
+void TakeTrackOfNoteAt(int32_t tick, int32_t key) {
+    if (tick < 0 || CurrentTrackNoteAt(tick, key)) return;
+    const int32_t track = OtherTrackAt(tick, key);
+    if (track < 0) return;
+    SelectTrack(static_cast<uint32_t>(track));
+    NotifyChange(kNoticeButtons);
+}
+
+// The lane takes the height from the pointer down to the view's bottom; dragged near the
+// bottom it goes.
+void DragLaneSplitter(int y) {
+    constexpr int kHideBelowPixels = 12;
+    const int height = g_view.lane.bottom - y - ScrollBarWidth() / 2;
+    SetLaneHeight(height < kHideBelowPixels ? 0 : height);
+}
+
+void MoveViewFromOverview(int x) { SetScrollTick(OverviewTickAt(x)); }
+
 }  // namespace
 
 DragState SelectNotes() {
@@ -212,8 +247,16 @@ void OnLeftButtonDown(int x, int y) {
         PreviewNoteOn(v.anchorKey);
         v.lastPreviewKey = v.anchorKey;
         break;
-    case kRegionNotes: v.dragState = v.noteLengthMode == kModeSelect ? SelectNotes() : kDragInsert; break;
+    case kRegionNotes:
+        if (v.noteLengthMode == kModeSelect) TakeTrackOfNoteAt(v.anchorTick, v.anchorKey);
+        v.dragState = v.noteLengthMode == kModeSelect ? SelectNotes() : kDragInsert;
+        break;
     case kRegionLane: SetLaneValueAt(y); break;
+    case kRegionOverview:
+        v.dragState = kDragOverview;
+        MoveViewFromOverview(x);
+        break;
+    case kRegionLaneSplitter: v.dragState = kDragLaneSplitter; break;
     default: break;
     }
     TakeFocus();
@@ -239,7 +282,11 @@ void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
         }
     }
     NotesOfOneMove copy;
-    if (v.dragState != kDragNone) {
+    if (v.dragState == kDragLaneSplitter) {
+        DragLaneSplitter(y);
+    } else if (v.dragState == kDragOverview) {
+        MoveViewFromOverview(x);
+    } else if (v.dragState != kDragNone) {
         if (v.dragState == kDragRubberBand) SelectNotesIn(copy.Get());
         AutoScrollHorizontally();
         if (v.dragState != kDragStrip) AutoScrollVertically();

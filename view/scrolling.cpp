@@ -3,18 +3,51 @@
 #include "change_notice.h"
 #include "edit_bracket.h"
 #include "view_internal.h"
+#include "zoom.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
 constexpr int kKeyPositionMax = 127;
 constexpr int kKeysPerPage = 12;
 constexpr int kLinesPerQuarter = 16;
+constexpr int kTenths = 10;
+
+// The zoom steps of the wheel and the keys, in percent: each about 1.4 times the one before.
+// Time zooms over all of them; the key height from 50 to 400 (rows of 5.5 to 44 pixels).
+constexpr int kZoomSteps[] = {5, 10, 15, 25, 35, 50, 70, 100, 140, 200, 280, 400, 560, 800, 1000};
+constexpr int kMinKeyZoom = 50, kMaxKeyZoom = 400;
+
+// The zoom `steps` steps away from `zoom` within minimum..maximum. A zoom between two steps
+// (from the box) goes to the next step in the direction asked.
+double SteppedZoom(double zoom, int steps, int minimum, int maximum) {
+    for (; steps > 0; --steps) {
+        for (int step : kZoomSteps) {
+            if (step > zoom) {
+                zoom = step;
+                break;
+            }
+        }
+    }
+    for (; steps < 0; ++steps) {
+        for (auto step = std::rbegin(kZoomSteps); step != std::rend(kZoomSteps); ++step) {
+            if (*step < zoom) {
+                zoom = *step;
+                break;
+            }
+        }
+    }
+    return std::clamp<double>(zoom, minimum, maximum);
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
 
 // Sets a bar to positions 0..maximum with a page of one position.
 void SetBar(Fl_Scrollbar* bar, int64_t position, int64_t maximum) {
@@ -200,4 +233,59 @@ void GoToSongEnd() {
     SetScrollTick(positionTicks);
     MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, static_cast<uint64_t>(positionTicks));
     EndEdit();
+}
+
+void ZoomTimeAt(int steps, int x) {
+    const double offsetPixels = x - g_view.notes.left;
+    const double tick = g_view.scrollTick + offsetPixels / g_view.pixelsPerTick;
+    SetZoomPercent(SteppedZoom(g_view.zoomPercent, steps, kZoomSteps[0], std::end(kZoomSteps)[-1]));
+    UpdateViewScale();
+    SetScrollTick(std::llround(tick - offsetPixels / g_view.pixelsPerTick));
+    UpdateViewScale();
+    NotifyChange(kNoticeButtons | kNoticeRedraw);
+}
+
+void ZoomTimeAtPlayLine(int steps) {
+    const uint64_t position = g_document.song ? MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS) : 0;
+    int x = g_view.notes.left;
+    if (position != MIDI_FAILURE && position <= INT32_MAX) {
+        const int playX = TickToX(static_cast<double>(position));
+        if (playX >= g_view.notes.left && playX <= g_view.notes.right) x = playX;
+    }
+    ZoomTimeAt(steps, x);
+}
+
+void ZoomKeys(int steps) {
+    SetKeyZoomPercent(SteppedZoom(g_view.keyZoomPercent, steps, kMinKeyZoom, kMaxKeyZoom));
+    NotifyChange(kNoticeRedraw);
+}
+
+void SetKeyZoomPercent(double keyZoomPercent) {
+    g_view.keyZoomPercent = std::clamp<double>(keyZoomPercent, kMinKeyZoom, kMaxKeyZoom);
+    UpdateViewScale();
+}
+
+void ScrollTimeByTenths(int tenths) {
+    const int64_t stepTicks = std::max<int64_t>(g_view.visibleTicks / kTenths, 1);
+    OnHorizontalScroll(kScrollThumbPosition, static_cast<int>(std::clamp<int64_t>(
+                                                 g_view.scrollTick + tenths * stepTicks, 0, INT32_MAX)));
+    OnHorizontalScroll(kScrollEnd, g_view.scrollTick);
+}
+
+bool OnMouseWheel(int x) {
+    const int dx = Fl::event_dx(), dy = Fl::event_dy();
+    const bool ctrl = Fl::event_state(FL_CTRL) != 0, shift = Fl::event_state(FL_SHIFT) != 0;
+    // The wheel turned toward the user (dy > 0) zooms out and scrolls on toward the end.
+    if (dy != 0 && ctrl && shift) {
+        ZoomKeys(-Sign(dy));
+    } else if (dy != 0 && ctrl) {
+        ZoomTimeAt(-Sign(dy), x);
+    } else if (dy != 0 && shift) {
+        ScrollTimeByTenths(Sign(dy));
+    } else if (dx != 0) {
+        ScrollTimeByTenths(Sign(dx));
+    } else {
+        return false;
+    }
+    return true;
 }

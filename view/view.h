@@ -12,8 +12,8 @@
 class Fl_Scrollbar;
 class Fl_Widget;
 
-// The piano roll's widget and its two scroll bars, made as children of the window being built,
-// below the band of `top` pixels that stays the shell's. The window deletes them;
+// The piano roll's widget, its two scroll bars and the track list (track_list.h), made as
+// children of the window being built, below the band of `top` pixels that stays the shell's. The window deletes them;
 // ForgetViewWidgets then drops the view's pointers.
 void CreateViewWidgets(int top, int windowWidth, int windowHeight);
 void ForgetViewWidgets();
@@ -28,9 +28,16 @@ unsigned ViewPaintCount();
 
 // The view's state changes through these, which keep the state, its scroll bar and its rule
 // together; the callers repaint.
-// The start values for a new or opened song: zoom, the first track, the velocity lane, the
-// song's start and the middle keys, with both scroll bars.
+// The start values for a new or opened song: zoom, the first track holding notes (else the
+// first), the velocity lane, the song's start and the middle keys, with both scroll bars.
 void ResetViewForSong();
+// The track list, the other tracks behind the current one and the overview, each shown or
+// hidden; the view lays itself out again.
+void ShowTrackList(bool shown);
+void ShowOtherTracks(bool shown);
+void ShowOverview(bool shown);
+// The lane's height in pixels; 0 hides it. The layout keeps the note area at least 32 high.
+void SetLaneHeight(int32_t heightPixels);
 // Makes `track` current; past the song's last track, the last one.
 void SelectTrack(uint32_t track);
 void SetZoomPercent(double zoomPercent);
@@ -83,7 +90,7 @@ void OnRightButtonUp();
 // for the auto-repeat of a held key. False when the key is none of the view's.
 enum ViewKey : int {
     kKeyEscape = 27, kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36,
-    kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyDelete = 46,
+    kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyDelete = 46, kKeyBackspace = 8,
 };
 bool OnKeyDown(int key, bool repeat);
 void OnKeyUp(int key);

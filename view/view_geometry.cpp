@@ -12,6 +12,7 @@ constexpr double kPixelsPerQuarter = 96;  // at zoom 100
 constexpr double kPixelsPerKeyRow = 11;   // at zoom 100
 constexpr double kZoomUnit = 100;         // the zoom is in percent
 constexpr double kMinZoom = 5, kMaxZoom = 1000;
+constexpr double kMinKeyZoom = 50, kMaxKeyZoom = 400;
 
 bool Contains(const ViewRect& r, int x, int y) {
     return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
@@ -29,23 +30,28 @@ void UpdateViewScale() {
     const double zoom = std::clamp(v.zoomPercent, kMinZoom, kMaxZoom);
     v.pixelsPerTick = zoom * kPixelsPerQuarter / (ViewDivision() * kZoomUnit);
     v.visibleTicks = TruncToInt((v.notes.right - v.notes.left) / v.pixelsPerTick);
-    v.pixelsPerKey = zoom * kPixelsPerKeyRow / kZoomUnit;
+    v.pixelsPerKey = std::clamp(v.keyZoomPercent, kMinKeyZoom, kMaxKeyZoom) * kPixelsPerKeyRow / kZoomUnit;
     const double c = 127 - v.keyPosition;
     const double lane = (v.lane.bottom - v.lane.top) / v.pixelsPerKey;
     const double half = (v.notes.bottom - v.notes.top) / (2 * v.pixelsPerKey);
-    const double keys = (v.keyboard.bottom - v.keyboard.top) / v.pixelsPerKey;
-    v.bottomKey = TruncToInt(c - lane - half);
+    // From the keyboard's top to the view's bottom, lane included: the key position stays in the
+    // note area's middle whatever size the lane has.
+    const double keys = (v.lane.bottom - v.keyboard.top) / v.pixelsPerKey;
     v.topKey = TruncToInt(c + keys - lane - half);
+    v.bottomKey = YToKey(v.notes.bottom - 1);
     v.dragTickDelta = DragTickDelta();
     v.dragKeyDelta = v.mouseKey - v.anchorKey;
 }
 
 int HitTestArea(int x, int y) {
+    // A hidden overview or lane has no height and takes no pointer.
+    if (g_view.overview.bottom > g_view.overview.top && Contains(g_view.overview, x, y)) return kRegionOverview;
     if (Contains(g_view.ruler, x, y)) return kRegionRuler;
     if (Contains(g_view.strip, x, y)) return kRegionStrip;
     if (Contains(g_view.keyboard, x, y)) return kRegionKeyboard;
     if (Contains(g_view.notes, x, y)) return kRegionNotes;
-    if (Contains(g_view.lane, x, y)) return kRegionLane;
+    if (Contains(g_view.laneSplitter, x, y)) return kRegionLaneSplitter;
+    if (g_view.lane.bottom > g_view.lane.top && Contains(g_view.lane, x, y)) return kRegionLane;
     return kRegionNone;
 }
 

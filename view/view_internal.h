@@ -31,3 +31,20 @@ int64_t SnapStripTick(int64_t tick);
 // with snapping, once the pointer has moved in time, the one that puts the first moved note,
 // or the resized end, on the nearest grid line (a resized note never shrinks to nothing).
 int32_t DragTickDelta();
+
+// Every track in view (other_tracks.cpp): a track's colour as 0xRRGGBB, the lighter one its
+// notes have behind the current track's, their drawing, and the track of another track's note
+// at a tick and key (-1: none, or the other tracks are hidden).
+uint32_t TrackColour(uint32_t track);
+uint32_t LightTrackColour(uint32_t track);
+void DrawOtherTracks();
+int32_t OtherTrackAt(int32_t tick, int32_t key);
+// The overview strip (overview.cpp): drawn into the back buffer, and the tick a pointer at x in
+// it stands for.
+void DrawOverview();
+int64_t OverviewTickAt(int x);
+// The take under way, over the notes (take_preview.cpp).
+void DrawTakeInProgress();
+// Lays the view out again in the window size last given, after the track list, the overview or
+// the lane changed size.
+void RelayoutView();

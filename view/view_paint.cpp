@@ -6,6 +6,9 @@
 #include "change_notice.h"
 #include "drawing_objects.h"
 #include "meter_map.h"
+#include "program_names.h"
+#include "track_list.h"
+#include "track_summaries.h"
 #include "view_internal.h"
 
 #include <FL/Fl_Scrollbar.H>
@@ -24,7 +27,11 @@ namespace {
 constexpr int kRulerHeight = 20;
 constexpr int kStripHeight = 20;
 constexpr int kKeyboardWidth = 96;
-constexpr int kLaneHeight = 129;
+constexpr int kOverviewHeight = 48;
+constexpr int kMinNotesHeight = 32;   // the lane never takes the note area below this
+constexpr int kMinRollWidth = 240;    // the track list leaves the piano roll at least this
+constexpr int kPercussionNameX = 2;
+constexpr int kMinPercussionRowPixels = 9;  // rows lower than this show no percussion names
 constexpr int kMinLabelSpacing = 96;  // pixels between two ruler labels at least
 constexpr int kRulerLabelOffset = 3;   // a label starts this far right of its mark
 // The baselines of a ruler label's two rows, below the ruler's top: its place in the song
@@ -193,19 +200,38 @@ void DrawInsertOutline() {
         DrawBox(x, y, TruncToInt(x + length * v.pixelsPerTick), bottom, kPenDotted, kBrushHollow);
 }
 
+// The keyboard column beside the note area, and below it the splitter that sizes the lane. On
+// the percussion channel each key names its sound where the rows are high enough for text.
 void DrawKeyboard() {
     const ViewState& v = g_view;
     const ViewRect& k = v.keyboard;
-    DrawBox(k.left - 1, k.top, k.right + 1, k.bottom, kPenNull, kBrushButtonFace);
+    DrawBox(k.left - 1, k.top, k.right + 1, v.lane.bottom, kPenNull, kBrushButtonFace);
+    const bool percussion = TrackSummaryOf(v.currentTrack).channel == kPercussionChannel;
+    const bool names = percussion && v.pixelsPerKey >= kMinPercussionRowPixels;
+    fl_push_clip(k.left, k.top, k.right - k.left + 1, k.bottom - k.top);
     for (int32_t key = std::max(v.bottomKey, 0); key <= std::min(v.topKey, 127); ++key) {
         const int32_t top = TruncToInt((v.topKey - key) * v.pixelsPerKey + k.top);
         DrawBox(k.left, top, k.right, TruncToInt((v.topKey - key + 1) * v.pixelsPerKey + k.top + 1), kPenBlack,
                 IsBlackKey(key) ? kBrushBlack : kBrushWhite);
-        if (key % 12 == 0) DrawViewText(kKeyNameX, top, FormatKeyName(key), kTextRed, false, false);
+        if (names) {
+            const std::string name = PercussionKeyName(key);
+            if (!name.empty()) DrawSmallViewText(k.left + kPercussionNameX, top, name, kTextRed);
+        } else if (key % 12 == 0) {
+            DrawViewText(k.left + kKeyNameX, top, FormatKeyName(key), kTextRed, false, false);
+        }
     }
-    if (v.mouseKey >= 0 && v.mouseKey <= 127 && v.mouseKey <= v.topKey)
-        DrawViewText(kKeyNameX, TruncToInt((v.topKey - v.mouseKey) * v.pixelsPerKey + k.top), FormatKeyName(v.mouseKey),
-                     kTextRed, false, false);
+    if (!names && v.mouseKey >= 0 && v.mouseKey <= 127 && v.mouseKey <= v.topKey)
+        DrawViewText(k.left + kKeyNameX, TruncToInt((v.topKey - v.mouseKey) * v.pixelsPerKey + k.top),
+                     FormatKeyName(v.mouseKey), kTextRed, false, false);
+    fl_pop_clip();
+    // The splitter: a raised bar with a grip in its middle.
+    const ViewRect& s = v.laneSplitter;
+    if (s.bottom > s.top) {
+        DrawBox(s.left, s.top, s.right, s.bottom, kPenBlack, kBrushButtonFace);
+        const int middle = (s.top + s.bottom) / 2;
+        for (int y = middle - 2; y <= middle + 2; y += 2)
+            DrawBox((s.left + s.right) / 2 - 12, y, (s.left + s.right) / 2 + 12, y + 1, kPenNull, kBrushBlack);
+    }
 }
 
 // Everything but the toolbar, in one pass into the back buffer.
@@ -223,8 +249,10 @@ int32_t PaintBackBuffer() {
     DrawBox(v.strip.left - 1, v.strip.top, v.strip.right + 1, v.strip.bottom, kPenBlack, kBrushWhite);
     DrawBox(v.notes.left, v.notes.top, v.notes.right, v.notes.bottom, kPenBlack, kBrushWhite);
     DrawBox(v.lane.left, v.lane.top, v.lane.right, v.lane.bottom, kPenBlack, kBrushWhite);
+    DrawOverview();
     const MeterMap& meter = CurrentMeterMap();
     DrawGrid(meter);
+    DrawOtherTracks();
     DrawRuler(meter);
     if (endTick >= 0) DrawEndMarker(endTick);
     // Where a click in the strip would add an event, or a strip drag would put it.
@@ -232,6 +260,7 @@ int32_t PaintBackBuffer() {
                   TruncToInt(TickToRealX(static_cast<double>(SnapStripTick(v.mouseTick))) - kIconOffsetX),
                   v.strip.top + kIconOffsetY, v.dragState == kDragStrip);
     const int32_t tip = DrawTrackContent();
+    DrawTakeInProgress();
     const int32_t playX = TickToX(static_cast<double>(playTick));
     if (v.notes.left <= playX && playX <= v.notes.right) DrawVerticalLine(playX, v.notes.top + 1, v.notes.bottom - 1, kPenRed);
     if ((double(v.mouseTick) - v.scrollTick) * v.pixelsPerTick >= 0)
@@ -267,23 +296,40 @@ void DrawValueTip(int32_t value) {
 // and would otherwise be painted over.
 void CopyToWindow() {
     const ViewState& v = g_view;
-    const int width = v.ruler.right - v.ruler.left;
-    CopyBackBufferRect(v.keyboard.left, v.ruler.top, width, v.notes.top - v.ruler.top);
-    CopyBackBufferRect(v.keyboard.left, v.notes.top, v.notes.right - v.keyboard.left, v.notes.bottom - v.notes.top);
-    CopyBackBufferRect(v.keyboard.left, v.notes.bottom, v.notes.left - v.keyboard.left, v.lane.bottom - v.notes.bottom);
+    const int left = v.keyboard.left, width = v.ruler.right - left;
+    CopyBackBufferRect(left, v.overview.top, width, v.notes.top - v.overview.top);
+    CopyBackBufferRect(left, v.notes.top, v.notes.right - left, v.notes.bottom - v.notes.top);
+    CopyBackBufferRect(left, v.notes.bottom, v.notes.left - left, v.lane.bottom - v.notes.bottom);
     CopyBackBufferRect(v.lane.left, v.lane.top, v.lane.right - v.lane.left, v.lane.bottom - v.lane.top);
 }
+
+// The window size LayoutView was last given, for laying out again when a part changes size.
+struct LayoutSize {
+    int top = 0, width = 0, height = 0;
+};
+LayoutSize g_layoutSize;
 
 }  // namespace
 
 void LayoutView(int top, int width, int height) {
     ViewState& v = g_view;
+    g_layoutSize = {top, width, height};
     const int bar = ScrollBarWidth();
-    v.ruler = {0, top, width, top + kRulerHeight};
-    v.strip = {0, v.ruler.bottom, width, v.ruler.bottom + kStripHeight};
-    v.keyboard = {0, v.strip.bottom, kKeyboardWidth, height};
-    v.notes = {kKeyboardWidth, v.strip.bottom, width - bar, height - bar - kLaneHeight};
-    v.lane = {kKeyboardWidth, height - kLaneHeight, width, height};
+    // The track list on the left, then the overview above the piano roll; each only when shown.
+    const int left = v.trackListShown ? std::clamp(v.trackListWidth, 0, std::max(width - kMinRollWidth, 0)) : 0;
+    v.trackList = {0, top, left, height};
+    const int rollTop = v.overviewShown ? top + kOverviewHeight : top;
+    v.overview = {left, top, width, rollTop};
+    v.ruler = {left, rollTop, width, rollTop + kRulerHeight};
+    v.strip = {left, v.ruler.bottom, width, v.ruler.bottom + kStripHeight};
+    const int lane = std::clamp(v.laneHeight, 0, std::max(height - bar - kMinNotesHeight - v.strip.bottom, 0));
+    const int notesBottom = height - bar - lane;
+    v.keyboard = {left, v.strip.bottom, left + kKeyboardWidth, notesBottom};
+    v.notes = {left + kKeyboardWidth, v.strip.bottom, width - bar, notesBottom};
+    v.laneSplitter = {left, notesBottom, left + kKeyboardWidth, notesBottom + bar};
+    v.lane = {left + kKeyboardWidth, height - lane, width, height};
+    if (Fl_Widget* roll = ViewWidget()) roll->resize(left, top, std::max(width - left, 0), std::max(height - top, 0));
+    PlaceTrackList(v.trackList, v.trackListShown);
     if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal)) {
         horizontal->resize(v.notes.left, v.notes.bottom, std::max(width - v.notes.left, 0), bar);
         horizontal->type(FL_HORIZONTAL);
@@ -300,6 +346,10 @@ void LayoutView(int top, int width, int height) {
     NotifyChange(kNoticeRedraw);
 }
 
+void RelayoutView() {
+    if (g_layoutSize.width > 0) LayoutView(g_layoutSize.top, g_layoutSize.width, g_layoutSize.height);
+}
+
 void PaintView() {
     UpdateViewScale();
     if (!BackBufferReady()) RebuildBackBuffer();
@@ -311,6 +361,8 @@ void PaintView() {
         CopyToWindow();
         if (tip != -1) DrawValueTip(tip);
     }
+    // The list follows what the view shows: edits, undo, the current track, mute and solo.
+    RedrawTrackList();
     // The title shows the time under the pointer.
     NotifyChange(kNoticeTitle);
 }

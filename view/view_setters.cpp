@@ -1,5 +1,9 @@
 #include "view.h"
 
+#include "change_notice.h"
+#include "track_summaries.h"
+#include "view_internal.h"
+
 #include <FL/Fl_Scrollbar.H>
 
 #include <algorithm>
@@ -14,7 +18,8 @@ void ResetViewForSong() {
     // The start values are the view state's own defaults.
     const ViewState start;
     g_view.zoomPercent = start.zoomPercent;
-    g_view.currentTrack = start.currentTrack;
+    // Songs often begin with a track of tempo and texts alone: the first with notes is shown.
+    g_view.currentTrack = static_cast<uint16_t>(FirstTrackWithNotes());
     g_view.controllerLane = start.controllerLane;
     g_view.playStateShown = start.playStateShown;
     SetScrollTick(start.scrollTick);
@@ -42,3 +47,23 @@ void SetKeyPosition(int32_t keyPosition) {
 void SetControllerLane(ControllerLane lane) { g_view.controllerLane = lane; }
 
 void SetGrid(GridId grid) { g_view.grid = grid; }
+
+void ShowTrackList(bool shown) {
+    g_view.trackListShown = shown;
+    RelayoutView();
+}
+
+void ShowOtherTracks(bool shown) {
+    g_view.otherTracksShown = shown;
+    NotifyChange(kNoticeRedraw);
+}
+
+void ShowOverview(bool shown) {
+    g_view.overviewShown = shown;
+    RelayoutView();
+}
+
+void SetLaneHeight(int32_t heightPixels) {
+    g_view.laneHeight = std::max(heightPixels, 0);
+    RelayoutView();
+}

@@ -23,20 +23,35 @@ enum EventCategory : int {
     kCategoryProgram = 39, kCategoryTempo = 40, kCategoryText = 41, kCategoryLyric = 42,
     kCategoryMarker = 43, kCategoryCuePoint = 44, kCategoryOther = 45,
 };
-// Drag states; 2 is not used.
-enum DragState : int { kDragNone = 0, kDragRubberBand = 1, kDragResize = 3, kDragMove = 4, kDragInsert = 5, kDragStrip = 6 };
-// Region codes of HitTestArea.
-enum ViewRegion : int { kRegionNone = 0, kRegionRuler = 1, kRegionStrip = 2, kRegionKeyboard = 3, kRegionNotes = 4, kRegionLane = 5 };
+// Drag states; 2 is not used. The splitter drag sizes the lane, the overview drag moves the view.
+enum DragState : int {
+    kDragNone = 0, kDragRubberBand = 1, kDragResize = 3, kDragMove = 4, kDragInsert = 5, kDragStrip = 6,
+    kDragLaneSplitter = 7, kDragOverview = 8,
+};
+// Region codes of HitTestArea. The splitter is the bar left of the horizontal scroll bar,
+// between the keyboard column and the lane's left edge.
+enum ViewRegion : int {
+    kRegionNone = 0, kRegionRuler = 1, kRegionStrip = 2, kRegionKeyboard = 3, kRegionNotes = 4, kRegionLane = 5,
+    kRegionOverview = 6, kRegionLaneSplitter = 7,
+};
 
 struct ViewRect {
     int32_t left, top, right, bottom;
 };
 
 struct ViewState {
-    // Regions, set by LayoutView.
+    // Regions, set by LayoutView. The overview is empty while hidden, the lane while hidden.
     ViewRect ruler{}, strip{}, keyboard{}, notes{}, lane{};
+    ViewRect overview{}, laneSplitter{}, trackList{};
+    // What the window shows beside and around the piano roll; kept from song to song.
+    bool trackListShown = true;
+    int32_t trackListWidth = 400;  // pixels, with its scroll bar
+    bool otherTracksShown = true;  // the other tracks' notes behind the current track's
+    bool overviewShown = true;
+    int32_t laneHeight = 129;      // pixels; 0 hides the lane
     // Scale and scroll.
-    double zoomPercent = 100;       // both axes, 5..1000 in steps of 5
+    double zoomPercent = 100;       // time, 5..1000 in steps of 5
+    double keyZoomPercent = 100;    // the height of the key rows, 50..400
     double pixelsPerTick = 8.0;
     double pixelsPerKey = 11.0;
     int32_t scrollTick = 0;         // tick at the note area's left edge, never below 0

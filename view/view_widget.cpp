@@ -4,6 +4,8 @@
 
 #include "change_notice.h"
 #include "note_preview.h"
+#include "track_list.h"
+#include "zoom.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
@@ -49,6 +51,7 @@ int KeyCodeOf(int flKey) {
     case FL_Right: return kKeyRight;
     case FL_Down: return kKeyDown;
     case FL_Delete: return kKeyDelete;
+    case FL_BackSpace: return kKeyBackspace;
     default: break;
     }
     if (flKey >= '0' && flKey <= '9') return flKey;
@@ -82,6 +85,8 @@ int PianoRollWidget::handle(int event) {
         if (Fl::event_button() == FL_LEFT_MOUSE) OnLeftButtonUp();
         else if (Fl::event_button() == FL_RIGHT_MOUSE) OnRightButtonUp();
         return 1;
+    case FL_MOUSEWHEEL:
+        return OnMouseWheel(x) ? 1 : Fl_Widget::handle(event);
     case FL_KEYBOARD: {
         const int key = KeyCodeOf(Fl::event_key());
         if (key < 0) return 0;
@@ -108,6 +113,7 @@ void CreateViewWidgets(int top, int windowWidth, int windowHeight) {
     g_widgets.horizontal = new Fl_Scrollbar(1, 1, 1, 1);
     g_widgets.horizontal->type(FL_HORIZONTAL);
     g_widgets.vertical = new Fl_Scrollbar(1, 1, 1, 1);
+    CreateTrackList();
 }
 
 void ForgetViewWidgets() {
@@ -115,12 +121,10 @@ void ForgetViewWidgets() {
     ForgetPianoLetters();
     g_widgets.roll = nullptr;
     g_widgets.vertical = g_widgets.horizontal = nullptr;
+    ForgetTrackList();
 }
 
-void ResizeView(int top, int windowWidth, int windowHeight) {
-    if (g_widgets.roll) g_widgets.roll->resize(0, top, windowWidth, std::max(windowHeight - top, 0));
-    LayoutView(top, windowWidth, windowHeight);
-}
+void ResizeView(int top, int windowWidth, int windowHeight) { LayoutView(top, windowWidth, windowHeight); }
 
 Fl_Widget* ViewWidget() { return g_widgets.roll; }
 

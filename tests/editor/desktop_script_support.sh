@@ -1,6 +1,6 @@
 # The start every desktop script of the editor shares; sourced with the script's own arguments
 # (`program=$1` first). The script runs again on a virtual screen; then it gets a scratch folder
-# ($work) with the leak suppressions and a state folder of its own, `fail`, and on exit the
+# ($work) with the leak suppressions and state and settings folders of its own, `fail`, and on exit the
 # editor it started ($pid) is killed and the folder removed.
 if [ "${2:-}" != "--on-screen" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" --on-screen
@@ -10,6 +10,7 @@ work=$(mktemp -d)
 printf 'leak:libfontconfig.so\n' >"$work/leaks.supp"
 export LSAN_OPTIONS=suppressions=$work/leaks.supp
 export XDG_STATE_HOME=$work/state
+export XDG_CONFIG_HOME=$work/config
 pid=
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& os, const ProgramView& v) {
 int NamesOfBank(Fl_Choice* programs) {
     for (int bank = 0; bank < 11; ++bank) {
         bool all = programs->size() == 129;  // 128 entries and the end
-        for (int p = 0; all && p < 128; ++p) all = programs->text(p) == InstrumentName(bank * 128 + p);
+        for (int p = 0; all && p < 128; ++p) all = programs->text(p) == ProgramEntryText(bank, p);
         if (all) return bank;
     }
     return -1;
@@ -71,14 +71,14 @@ struct OpenCase {
 const OpenCase kOpenCases[] = {
     {"WhereNoProgramStandsWithTheChannelFoundThere",
      {NoteOn(0, 60, 90, 2), NoteOff(200, 60, 2)},
-     {"Insert Program", false, 2, -1, -1, 0}},
+     {"Insert Program", false, 2, 0, -1, 0}},
     {"OnAProgramOfVariationThree",
      {Msg(96, 0xB4, 0, 121), Msg(96, 0xB4, 32, 3), Msg1(96, 0xC4, 17)},
      {"Change Program", true, 4, 3, 17, 3}},
     {"AfterAProgramAsANewOneInItsPlace",
      {Msg(0, 0xB4, 0, 120), Msg(0, 0xB4, 32, 0), Msg1(0, 0xC4, 25)},
      {"Insert Program", false, 4, 10, 25, 10}},
-    {"OnAProgramWithoutBankSelectsWithoutABank", {Msg1(96, 0xC1, 5)}, {"Change Program", true, 1, -1, 5, 0}},
+    {"OnAProgramWithoutBankSelectsWithTheFirstBank", {Msg1(96, 0xC1, 5)}, {"Change Program", true, 1, 0, 5, 0}},
     {"OnABankMsbOfFiveAsVariationFive", {Msg(96, 0xB1, 0, 5), Msg1(96, 0xC1, 5)}, {"Change Program", true, 1, 5, 5, 5}},
     {"OnABankWithoutNamesWithTheFirstBanksNamesAndNoChoice",
      {Msg(96, 0xB1, 0, 121), Msg(96, 0xB1, 32, 50), Msg1(96, 0xC1, 5)},
@@ -126,6 +126,10 @@ const StoreCase kStoreCases[] = {
      {Msg(96, 0xB1, 0, 64), Msg1(96, 0xC1, 5)},
      {{kChannelList, 2}, {kChannelList, 1}, {kProgramList, 3}},
      {Msg(96, 0xB1, 0, 64), Msg(96, 0xB1, 32, 0), Msg1(96, 0xC1, 3)}},
+    {"WithoutBankSelectsTheFirstBank",
+     {NoteOn(0, 60, 90, 2), NoteOff(200, 60, 2)},
+     {{kProgramList, 7}},
+     {NoteOn(0, 60, 90, 2), Msg(96, 0xB2, 0, 121), Msg(96, 0xB2, 32, 0), Msg1(96, 0xC2, 7), NoteOff(200, 60, 2)}},
     {"AChosenBankReplacesOneWithoutNames",
      {Msg(96, 0xB1, 0, 121), Msg(96, 0xB1, 32, 50), Msg1(96, 0xC1, 5)},
      {{kBankList, 2}, {kProgramList, 3}},
@@ -150,17 +154,28 @@ TEST_P(ProgramWindowStoreTest, OkStoresTheChoiceAsOneStep) {
 INSTANTIATE_TEST_SUITE_P(Choices, ProgramWindowStoreTest, ::testing::ValuesIn(kStoreCases),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return info.param.name; });
 
-TEST_F(ProgramWindowTest, OkWaitsForAChoiceInEveryList) {
+TEST_F(ProgramWindowTest, OkWaitsForAProgram) {
     Use({NoteOn(0, 60, 90, 2), NoteOff(200, 60, 2)});  // channel 2 found at the tick
     bool stillOpen = false;
     Open(96, [&](Fl_Window* window) {
-        Pick(window, kProgramList, 7);
-        Press(window, kUiOk);  // no bank chosen yet
+        Press(window, kUiOk);  // no program chosen yet
         stillOpen = window->shown() != 0;
+        EXPECT_EQ(Fl::focus(), List(window, kProgramList));
         Press(window, kUiCancel);
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(g_document.history.undo.empty());
+}
+
+TEST(ProgramEntryTest, ProgramsShowTheirNumberAndTheGeneralMidiFamily) {
+    LoadTextResources(TONEWERK_DATA);
+    const std::pair<std::pair<int, int>, std::string> cases[] = {
+        {{0, 0}, "0 " + InstrumentName(0) + " (Piano)"},
+        {{0, 40}, "40 " + InstrumentName(40) + " (Strings)"},
+        {{3, 127}, "127 " + InstrumentName(3 * 128 + 127) + " (Sound Effects)"},
+        {{10, 0}, "0 " + InstrumentName(10 * 128)},  // drum kits have no family
+    };
+    for (const auto& [entry, text] : cases) EXPECT_EQ(ProgramEntryText(entry.first, entry.second), text);
 }
 
 TEST_F(ProgramWindowTest, ChangingTheBankKeepsTheProgramsPlace) {
@@ -203,7 +218,7 @@ TEST_F(ProgramWindowTest, TheChannelListShowsTheSongsProgramsAndChoosingOneShows
     EXPECT_EQ(labels[6], "Channel 06 (" + UiString(kUiUnnamedProgram) + ")");
     EXPECT_EQ(labels[9], UiString(kUiDrums));
     EXPECT_EQ(onChannel4, (ProgramView{"Insert Program", false, 4, 1, 30, 1}));
-    EXPECT_EQ(onChannel5, (ProgramView{"Insert Program", false, 5, -1, -1, 0}));
+    EXPECT_EQ(onChannel5, (ProgramView{"Insert Program", false, 5, 0, -1, 0}));
 }
 
 TEST_F(ProgramWindowTest, DeleteRemovesTheProgramWithItsBankSelectsAsOneStep) {

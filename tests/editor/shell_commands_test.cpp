@@ -1,10 +1,14 @@
 #include "shell_support.h"
 
 #include "division_combo.h"
+#include "help_window.h"
+#include "menu_bar.h"
 #include "meta_texts.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
 
 namespace {
 
@@ -174,16 +178,17 @@ TEST_F(CommandsTest, TheGridBoxSetsTheGridAndShowsIt) {
 }
 
 // At the window's smallest width, 640 pixels, every control of the toolbar shows whole and none
-// covers another.
+// covers another or the menu bar.
 TEST_F(CommandsTest, TheToolbarFitsTheSmallestWindowWithoutOverlaps) {
     std::vector<const Fl_Widget*> controls;
     for (int id = 0; id < kControlCount; ++id)
-        if (id != kScrollVertical && id != kScrollHorizontal) controls.push_back(Control(id));
+        if (IsButton(id) || IsComboBox(id)) controls.push_back(Control(id));
     for (size_t i = 0; i < controls.size(); ++i) {
         ASSERT_NE(controls[i], nullptr) << i;
         const Fl_Widget& a = *controls[i];
         EXPECT_LE(a.x() + a.w(), 640) << i;
         EXPECT_LE(a.y() + a.h(), kToolbarHeight) << i;
+        EXPECT_GE(a.y(), MainMenuBar()->y() + MainMenuBar()->h()) << i;
         for (size_t j = 0; j < i; ++j) {
             const Fl_Widget& b = *controls[j];
             const bool apart = a.x() + a.w() <= b.x() || b.x() + b.w() <= a.x() || a.y() + a.h() <= b.y() ||
@@ -241,16 +246,18 @@ TEST_F(CommandsTest, FileAndTrackButtonsHandTheKeyboardToThePianoRollModeButtons
     EXPECT_EQ(Fl::focus(), ViewWidget());
 }
 
+// Help and the guide show in the program's own help window; nothing is handed to another program.
 TEST_F(CommandsTest, HelpAboutAndDocumentation) {
     RunCommand(kCmdHelp);
+    EXPECT_EQ(HelpPageShown(), DataFile("help.html"));
     RunCommand(kCmdDocumentation);
+    EXPECT_EQ(HelpPageShown(), DataFile("documentation/index.html"));
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_TRUE(HelpWindow()->shown());
     RunCommand(kCmdAbout);
     const std::vector<ModalRecord>& asked = ModalScriptLog();
-    ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[0].kind, ModalRecord::Document);
-    EXPECT_EQ(asked[0].text, DataFile("help.html"));
-    EXPECT_EQ(asked[1].text, DataFile("documentation/index.html"));
-    EXPECT_EQ(asked[2].caption, UiString(56));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, UiString(56));
 }
 
 TEST_F(CommandsTest, IdsOutsideTheCommandsDoNothing) {

@@ -1,6 +1,7 @@
 #include "shell_support.h"
 
 #include "command_line.h"
+#include "help_window.h"
 #include "shortcuts.h"
 
 #include <FL/Fl.H>
@@ -95,8 +96,8 @@ TEST_F(DesktopTest, ShortcutsRunTheirCommandsWhereverTheFocusIs) {
     EXPECT_EQ(MidiGet(Song(), MIDI_SONG_STATE), static_cast<uint64_t>(MIDI_STATE_PAUSED));
     ModalScript({});
     EXPECT_TRUE(press(FL_F + 1, 0));
-    ASSERT_EQ(ModalScriptLog().size(), 1u);
-    EXPECT_NE(ModalScriptLog()[0].text.find("documentation/index.html"), std::string::npos);
+    EXPECT_TRUE(ModalScriptLog().empty());
+    EXPECT_NE(HelpPageShown().find("documentation/index.html"), std::string::npos);
     ModalScript({ModalScriptAnswer{kAnswerOk, ""}});  // the save dialog, cancelled
     EXPECT_TRUE(press('s', FL_CTRL | FL_SHIFT));
     EXPECT_EQ(ModalScriptLog().at(0).kind, ModalRecord::SaveFile);
@@ -156,16 +157,6 @@ TEST_F(DesktopTest, AFileReadOnlyInPartSaysHowMuchAndShowsModified) {
     ASSERT_TRUE(OpenSongFile(WriteSong("whole.mid", Smf(1, 16, {Hex("00 C0 01")}))));
     EXPECT_TRUE(ModalScriptLog().empty());
     EXPECT_TRUE(g_document.saved);
-}
-
-TEST_F(DesktopTest, AHelpPageThatNoProgramCanShowIsNamedInAMessage) {
-    ModalScript({});
-    ModalScriptDocumentsOpen(false);
-    RunCommand(kCmdHelp);
-    ASSERT_EQ(ModalScriptLog().size(), 2u);
-    EXPECT_EQ(ModalScriptLog()[1].kind, ModalRecord::Message);
-    EXPECT_EQ(ModalScriptLog()[1].text.find(UiString(kUiNoBrowser)), 0u);
-    EXPECT_NE(ModalScriptLog()[1].text.find("help.html"), std::string::npos);
 }
 
 }  // namespace

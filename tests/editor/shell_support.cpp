@@ -2,6 +2,7 @@
 
 #include "input_box.h"
 #include "midi_out.h"
+#include "settings.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -79,6 +80,7 @@ void EditorTest::SetUp() {
     g_document = EditorDocument{};
     g_view = ViewState{};
     g_document.outputDevice = kMidiOutNone;
+    ClearSettings();  // no folder or recent files of an earlier test
     ModalScript({});
     CreateMainWindow();
     ASSERT_EQ(NewSong(), 1);

@@ -1,10 +1,12 @@
 #include "view_test_support.h"
 
+#include "zoom.h"
+
 namespace {
 
 TEST_F(ViewTest, LayoutPlacesTheFiveRegions) {
     const ViewRect expected[] = {
-        {0, 80, 1000, 100}, {0, 100, 1000, 120}, {0, 120, 96, 700}, {96, 120, 984, 555}, {96, 571, 1000, 700},
+        {0, 80, 1000, 100}, {0, 100, 1000, 120}, {0, 120, 96, 555}, {96, 120, 984, 555}, {96, 571, 1000, 700},
     };
     const ViewRect actual[] = {g_view.ruler, g_view.strip, g_view.keyboard, g_view.notes, g_view.lane};
     for (int i = 0; i < 5; ++i) {
@@ -37,7 +39,8 @@ TEST_F(ViewTest, SharedEdgesBelongToTheEarlierRegion) {
     const Case cases[] = {
         {500, 79, kRegionNone},     {500, 80, kRegionRuler},   {500, 100, kRegionRuler},
         {500, 101, kRegionStrip},   {500, 120, kRegionStrip},  {96, 121, kRegionKeyboard},
-        {0, 699, kRegionKeyboard},  {97, 121, kRegionNotes},   {984, 555, kRegionNotes},
+        {0, 555, kRegionKeyboard},  {97, 121, kRegionNotes},   {984, 555, kRegionNotes},
+        {0, 560, kRegionLaneSplitter}, {95, 571, kRegionLaneSplitter}, {0, 699, kRegionNone},
         {985, 300, kRegionNone},    {500, 560, kRegionNone},   {500, 571, kRegionLane},
         {1000, 700, kRegionLane},   {1001, 700, kRegionNone},  {-1, 300, kRegionNone},
     };
@@ -51,8 +54,9 @@ TEST_F(ViewTest, ScaleAtZoom100AndDivision96) {
     EXPECT_DOUBLE_EQ(g_view.pixelsPerTick, 1.0);
     EXPECT_DOUBLE_EQ(g_view.pixelsPerKey, 11.0);
     EXPECT_EQ(g_view.visibleTicks, 888);  // the note area's width
-    // c = 63, lane 129 / 11, half the note area 435 / 22, keyboard 580 / 11.
-    EXPECT_EQ(g_view.bottomKey, 31);
+    // c = 63, lane 129 / 11, half the note area 435 / 22, keyboard and lane 580 / 11; the
+    // lowest key is the one on the note area's last row, 39 rows below.
+    EXPECT_EQ(g_view.bottomKey, 45);
     EXPECT_EQ(g_view.topKey, 84);
 }
 
@@ -92,13 +96,17 @@ TEST_F(ViewTest, TickAndKeyMapping) {
     EXPECT_EQ(YToKey(119), 85);  // a pixel above the note area is the next key up
 }
 
-TEST_F(ViewTest, ZoomKeepsTheLeftTickAndGrowsTheRows) {
+// The zoom is time's; the key rows grow with a zoom of their own.
+TEST_F(ViewTest, ZoomKeepsTheLeftTickAndTheRowsGrowApart) {
     SetScrollTick(300);
     SetZoomPercent(200);
     UpdateViewScale();
     EXPECT_EQ(XToTick(96), 300);
     EXPECT_EQ(g_view.visibleTicks, 444);
+    EXPECT_DOUBLE_EQ(g_view.pixelsPerKey, 11.0);
+    SetKeyZoomPercent(200);
     EXPECT_DOUBLE_EQ(g_view.pixelsPerKey, 22.0);
+    EXPECT_EQ(g_view.visibleTicks, 444);
 }
 
 TEST_F(ViewTest, DragDeltasFollowThePointer) {

@@ -22,6 +22,7 @@
 constexpr int kTestTop = 80;
 constexpr int kTestWidth = 1000;
 constexpr int kTestHeight = 700;
+constexpr int kTestLaneHeight = 129;
 
 class ViewTest : public EditorTest {
 protected:
@@ -56,6 +57,11 @@ protected:
         g_view.dragState = kDragNone;
         g_view.anchorTick = g_view.anchorKey = -1;
         g_view.mouseTick = g_view.mouseKey = -1;
+        // The piano roll alone, with its lane, fills the client area; a test of the track list
+        // or the overview shows it.
+        g_view.trackListShown = g_view.overviewShown = false;
+        g_view.otherTracksShown = true;
+        g_view.laneHeight = kTestLaneHeight;
         ResizeView(viewTop_, kTestWidth, kTestHeight);
         UpdateViewScale();
     }

@@ -26,13 +26,46 @@ TEST(Tracks, InsertAndRemoveByPosition) {
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_EVENT_COUNT), 3u);
 }
 
-TEST(Tracks, RemovingTheSoloTrackLeavesTheNumber) {
+// Solo and mute belong to the track: each step moves the soloed and the muted track, the
+// number each ends at, or no solo when the soloed track went.
+TEST(Tracks, SoloAndMuteMoveWithTheirTracks) {
+    struct Case {
+        const char* name;
+        void (*change)(MidiSong*);
+        uint64_t soloAt, mutedAt;
+    };
+    const Case cases[] = {
+        {"insert before", [](MidiSong* s) { MidiInsertTrack(s, 0); }, 2, 3},
+        {"remove before", [](MidiSong* s) { MidiRemoveTrack(s, 0); }, 0, 1},
+        {"remove the soloed", [](MidiSong* s) { MidiRemoveTrack(s, 1); }, MIDI_FAILURE, 1},
+        {"swap", [](MidiSong* s) { MidiTrackSet(s, 1, MIDI_TRACK_POSITION, 2); }, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Song song = NewSong(96);
+        for (int i = 0; i < 3; ++i) MidiInsertTrack(song.get(), 0);
+        MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 1);
+        MidiTrackSet(song.get(), 2, MIDI_TRACK_MUTED, 1);
+        c.change(song.get());
+        EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_SOLO_TRACK), c.soloAt) << c.name;
+        const uint64_t count = MidiGet(song.get(), MIDI_SONG_TRACK_COUNT);
+        for (uint32_t t = 0; t < count; ++t) {
+            EXPECT_EQ(MidiTrackGet(song.get(), t, MIDI_TRACK_SOLOED), t == c.soloAt ? 1u : 0u) << c.name << t;
+            EXPECT_EQ(MidiTrackGet(song.get(), t, MIDI_TRACK_MUTED), t == c.mutedAt ? 1u : 0u) << c.name << t;
+        }
+    }
+}
+
+TEST(Tracks, SeveralTracksCanBeSoloedAndSongSoloSolosOne) {
     Song song = NewSong(96);
-    MidiInsertTrack(song.get(), 0);
-    MidiInsertTrack(song.get(), 0);
-    MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 1);
-    MidiRemoveTrack(song.get(), 0);
+    for (int i = 0; i < 3; ++i) MidiInsertTrack(song.get(), 0);
+    EXPECT_EQ(MidiTrackSet(song.get(), 2, MIDI_TRACK_SOLOED, 1), 0u);
+    EXPECT_EQ(MidiTrackSet(song.get(), 1, MIDI_TRACK_SOLOED, 7), 0u);
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_SOLO_TRACK), 1u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 1, MIDI_TRACK_SOLOED), 1u);
+    EXPECT_EQ(MidiSet(song.get(), MIDI_SONG_SOLO_TRACK, 0), 1u);
+    EXPECT_EQ(MidiTrackGet(song.get(), 2, MIDI_TRACK_SOLOED), 0u);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_SOLOED, 0), 1u);
+    EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_SOLO_TRACK), MIDI_FAILURE);
 }
 
 TEST(InsertEvents, SortsByTickThenKindThenKey) {

@@ -1,6 +1,9 @@
 // FluidSynth loads soundfont samples with OpenMP, and the system's OpenMP runtime is not built
 // for ThreadSanitizer: its own hand-offs between worker threads are invisible to the sanitizer
 // and show up as races inside that library. Reports whose stack passes through it are dropped.
+// JACK's ring buffer, which RtMidi's JACK ports use between the sending thread and JACK's process
+// thread, is lock-free on memory barriers in a library the sanitizer does not see into, so its
+// reads and writes are dropped the same way.
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define TONEWERK_THREAD_SANITIZER
@@ -12,6 +15,7 @@
 
 #if defined(TONEWERK_THREAD_SANITIZER)
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libgomp.so\n";
+    return "race:libgomp.so\n"
+           "race:jack_ringbuffer_\n";
 }
 #endif

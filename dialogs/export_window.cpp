@@ -1,0 +1,92 @@
+#include "export_window.h"
+
+#include "song_render.h"
+#include "text_resources.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 96, kMargin = 8;
+constexpr int kRowHeight = 24, kButtonWidth = 80;
+
+// What the render thread tells the window. The thread writes, the GUI thread reads after an
+// Fl::awake that the thread sends.
+struct ExportRun {
+    std::atomic<bool> interrupted{false};
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> renderedUs{0}, songUs{0};
+    RenderResult result;  // read only once done is set
+    Fl_Progress* bar = nullptr;
+};
+
+// On the GUI thread, after the render thread's Fl::awake.
+void ShowProgress(void* data) {
+    auto* run = static_cast<ExportRun*>(data);
+    const uint64_t songUs = run->songUs.load();
+    if (run->bar && songUs > 0)
+        run->bar->value(static_cast<float>(std::min<double>(1.0, double(run->renderedUs.load()) / double(songUs))));
+}
+
+void OnCancel(Fl_Widget*, void* data) { static_cast<ExportRun*>(data)->interrupted = true; }
+
+// Runs on the render thread.
+void Render(ExportRun* run, std::string songPath, std::string wavPath) {
+    RenderOptions options;
+    options.progress = [run](uint64_t renderedUs, uint64_t songUs) {
+        run->renderedUs = renderedUs;
+        run->songUs = songUs;
+        Fl::awake(ShowProgress, run);
+    };
+    run->result = RenderSong(songPath.c_str(), wavPath.c_str(), options, run->interrupted);
+    run->done = true;
+    Fl::awake(ShowProgress, run);
+}
+
+}  // namespace
+
+ExportOutcome RunExportWindow(const std::string& songPath, const std::string& wavPath) {
+    // The toolkit's thread support, which Fl::awake needs, starts with the GUI thread's first
+    // lock, which it then keeps (the event loop lets it go while it waits).
+    static const bool threadsReady = (Fl::lock(), true);
+    (void)threadsReady;
+    ExportRun run;
+    Fl_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
+    window.copy_label(UiString(kUiExportCaption).c_str());
+    Fl_Box label(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight);
+    label.copy_label(UiString(kUiExporting).c_str());
+    label.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    Fl_Progress bar(kMargin, kMargin + kRowHeight, kWidth - 2 * kMargin, kRowHeight);
+    bar.minimum(0);
+    bar.maximum(1);
+    bar.selection_color(FL_SELECTION_COLOR);
+    run.bar = &bar;
+    Fl_Button cancel(kWidth - kMargin - kButtonWidth, kHeight - kMargin - kRowHeight, kButtonWidth, kRowHeight);
+    cancel.copy_label(UiString(kUiCancel).c_str());
+    cancel.shortcut(FL_Escape);
+    cancel.callback(OnCancel, &run);
+    window.end();
+    window.callback(OnCancel, &run);
+    window.set_modal();
+    window.show();
+
+    std::thread thread(Render, &run, songPath, wavPath);
+    while (!run.done) Fl::wait();
+    thread.join();
+    window.hide();
+
+    ExportOutcome outcome;
+    outcome.cancelled = run.interrupted && !run.result.ok;
+    outcome.written = run.result.ok;
+    if (!outcome.written && !outcome.cancelled) outcome.error = run.result.error;
+    return outcome;
+}

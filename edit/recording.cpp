@@ -1,0 +1,180 @@
+#include "recording.h"
+
+#include "channel_search.h"
+#include "edit_bracket.h"
+#include "engine_copies.h"
+#include "midi_message.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr ptrdiff_t kSysExPacketBytes = 200;  // with its length, below the 255 of a block's field
+constexpr int kVarLenBits = 7;
+constexpr uint8_t kVarLenMore = 0x80;
+
+uint64_t TicksToMicros(MidiSong* song, uint64_t tick) {
+    return MidiQuery(song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, tick);
+}
+
+// The channel message as the track plays it.
+std::vector<uint8_t> OnChannel(std::vector<uint8_t> bytes, int channel) {
+    bytes[0] = ChannelStatus(StatusKind(bytes[0]), channel);
+    return bytes;
+}
+
+bool IsNoteOn(const std::vector<uint8_t>& bytes) {
+    return StatusKind(bytes[0]) == kNoteOnStatus && bytes[2] != 0;
+}
+
+bool IsNoteOff(const std::vector<uint8_t>& bytes) {
+    return StatusKind(bytes[0]) == kNoteOffStatus || (StatusKind(bytes[0]) == kNoteOnStatus && bytes[2] == 0);
+}
+
+// A packet of a system-exclusive message as the engine keeps it: the length of its bytes as a
+// variable-length quantity, then the bytes.
+std::vector<uint8_t> SysExBlock(std::vector<uint8_t>::const_iterator from, std::vector<uint8_t>::const_iterator to) {
+    const uint32_t length = static_cast<uint32_t>(to - from);
+    std::vector<uint8_t> block;
+    for (int shift = 4 * kVarLenBits; shift > 0; shift -= kVarLenBits) {
+        if ((length >> shift) != 0) block.push_back(static_cast<uint8_t>(((length >> shift) & kDataByteMask) | kVarLenMore));
+    }
+    block.push_back(static_cast<uint8_t>(length & kDataByteMask));
+    block.insert(block.end(), from, to);
+    return block;
+}
+
+// The events of the take; `blocks` keeps the bytes their blocks point at.
+std::vector<MidiEvent> TakeEvents(const Take& take, std::vector<std::vector<uint8_t>>* blocks) {
+    std::vector<MidiEvent> events;
+    for (const RecordedEvent& recorded : take.events) {
+        MidiEvent event = {};
+        event.tick = recorded.tick;
+        event.status = recorded.bytes[0];
+        if (event.status == kSysExStatus) {
+            // A long message goes in as packets, F0 and then F7 ones, as a file splits it: a
+            // block the editor hands the engine must fit its length field.
+            for (auto from = recorded.bytes.begin() + 1; from != recorded.bytes.end();) {
+                const auto to = from + std::min<ptrdiff_t>(recorded.bytes.end() - from, kSysExPacketBytes);
+                blocks->push_back(SysExBlock(from, to));
+                event.length = static_cast<uint8_t>(blocks->back().size());
+                event.data.block = blocks->back().data();
+                events.push_back(event);
+                event.status = kSysExEscapeStatus;
+                from = to;
+            }
+            continue;
+        }
+        event.length = static_cast<uint8_t>(recorded.bytes.size() - 1);
+        std::copy(recorded.bytes.begin() + 1, recorded.bytes.end(), event.data.bytes);
+        events.push_back(event);
+    }
+    return events;
+}
+
+// Takes away the track's channel messages from `fromTick` to `toTick`: a note that starts there
+// goes with its end, wherever that lies; the end of a note that started before stays.
+bool RemoveChannelMessages(MidiSong* song, uint16_t track, uint32_t fromTick, uint32_t toTick) {
+    NoteSpanCopy notes(song, track);
+    if (notes.copy.count == 0) return true;
+    std::vector<bool> drop(notes.copy.count, false);
+    for (uint32_t s = 0; s < notes.spans.count; ++s) {
+        const MidiEvent& on = notes.On(s);
+        if (on.tick < fromTick || on.tick > toTick) continue;
+        drop[static_cast<size_t>(notes.spans.records[s].first)] = true;
+        if (notes.PartnerIsNote(s)) drop[static_cast<size_t>(notes.spans.records[s].last)] = true;
+    }
+    std::vector<MidiEvent> kept;
+    for (uint32_t i = 0; i < notes.copy.count; ++i) {
+        const MidiEvent& event = notes.copy.events[i];
+        const bool inRange = event.tick >= fromTick && event.tick <= toTick;
+        if (drop[i] || (inRange && IsChannelStatus(event.status) && !IsNoteStatus(event.status))) continue;
+        kept.push_back(event);
+    }
+    if (kept.size() == notes.copy.count) return true;
+    return EditReplaceEvents(track, static_cast<uint32_t>(kept.size()), kept.data());
+}
+
+}  // namespace
+
+namespace {
+const Take* g_takeInProgress = nullptr;
+}  // namespace
+
+void ShowTakeInProgress(const Take* take) { g_takeInProgress = take; }
+const Take* TakeInProgress() { return g_takeInProgress; }
+
+Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTick, int64_t startMicros) {
+    Take take;
+    take.song = song;
+    take.track = track;
+    take.mode = mode;
+    take.channel = std::max(FindTrackChannelState(track, -1).channel, 0);
+    take.startTick = startTick;
+    const uint64_t startSongUs = TicksToMicros(song, startTick);
+    take.startSongUs = startSongUs == MIDI_FAILURE ? 0 : startSongUs;
+    take.startMicros = startMicros;
+    return take;
+}
+
+uint32_t TakeTick(const Take& take, int64_t micros) {
+    if (micros <= take.startMicros) return take.startTick;
+    const uint64_t songUs = take.startSongUs + static_cast<uint64_t>(micros - take.startMicros);
+    // The tempo map gives the tick at or before; the next one may lie nearer.
+    const uint64_t before = MidiQuery(take.song, 0, MIDI_UNIT_TICKS, MIDI_UNIT_MICROSECONDS, songUs);
+    if (before == MIDI_FAILURE) return take.startTick;
+    const uint64_t beforeUs = TicksToMicros(take.song, before);
+    const uint64_t afterUs = TicksToMicros(take.song, before + 1);
+    uint64_t tick = before;
+    if (beforeUs != MIDI_FAILURE && afterUs != MIDI_FAILURE && afterUs - songUs < songUs - std::min(beforeUs, songUs))
+        tick = before + 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(tick, take.startTick), UINT32_MAX - 1));
+}
+
+bool RecordMessage(Take* take, const MidiInMessage& message) {
+    const std::vector<uint8_t>& bytes = message.bytes;
+    if (bytes.empty()) return false;
+    const uint32_t tick = TakeTick(*take, message.timeMicros);
+    if (bytes[0] == kSysExStatus) {
+        take->events.push_back(RecordedEvent{tick, bytes});
+        return true;
+    }
+    if (!IsChannelStatus(bytes[0]) || bytes.size() != static_cast<size_t>(1 + ShortMessageDataBytes(bytes[0])))
+        return false;
+    std::vector<uint8_t> played = OnChannel(bytes, take->channel);
+    if (IsNoteOn(played)) {
+        // A key struck again without being let go ends its note first.
+        if (take->held[played[1]]) take->events.push_back(RecordedEvent{tick, {played[0], played[1], 0}});
+        take->held[played[1]] = true;
+    } else if (IsNoteOff(played)) {
+        take->held[played[1]] = false;
+    }
+    take->events.push_back(RecordedEvent{tick, std::move(played)});
+    return true;
+}
+
+bool FinishTake(Take* take, int64_t stopMicros) {
+    const uint32_t stopTick = TakeTick(*take, stopMicros);
+    for (int key = 0; key < kMidiKeys; ++key) {
+        if (!take->held[static_cast<size_t>(key)]) continue;
+        // A note keeps at least one tick, as every note the editor makes.
+        uint32_t lastOn = take->startTick;
+        for (const RecordedEvent& event : take->events)
+            if (IsNoteOn(event.bytes) && event.bytes[1] == key) lastOn = event.tick;
+        const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
+        take->events.push_back(RecordedEvent{std::max(stopTick, lastOn + 1), {off, static_cast<uint8_t>(key), 0}});
+    }
+    take->held.reset();
+    if (take->events.empty()) return false;
+    uint32_t endTick = take->startTick;
+    for (const RecordedEvent& event : take->events) endTick = std::max(endTick, event.tick);
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<MidiEvent> events = TakeEvents(*take, &blocks);
+    BeginEdit();
+    if (take->mode == RecordMode::kReplace) RemoveChannelMessages(take->song, take->track, take->startTick, endTick);
+    const bool inserted = EditInsertEvents(take->track, static_cast<uint32_t>(events.size()), events.data()) != 0;
+    EndEdit();
+    take->events.clear();
+    return inserted;
+}

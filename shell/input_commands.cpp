@@ -1,0 +1,252 @@
+#include "input_commands.h"
+
+#include "change_notice.h"
+#include "channel_search.h"
+#include "controls.h"
+#include "document.h"
+#include "idle_loop.h"
+#include "meter_map.h"
+#include "metronome.h"
+#include "midi_in.h"
+#include "midi_message.h"
+#include "modal_questions.h"
+#include "note_preview.h"
+#include "recording.h"
+#include "step_input.h"
+#include "text_resources.h"
+#include "view.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How often a take looks for its source while it records.
+constexpr double kSourceCheckSeconds = 0.25;
+// The count-in's first click comes this long after the key, so that it is never cut short.
+constexpr int64_t kCountInLeadMicros = 100000;
+
+struct InputState {
+    MidiIn* in = nullptr;
+    int32_t device = kMidiInNone;  // the source open, or kMidiInNone
+    bool thru = true;
+    bool metronome = false;
+    bool recording = false;
+    Take take;
+    uint64_t lostReported = 0;  // messages lost in floods that the user has been told of
+    std::vector<MidiInMessage> arrived;
+    ClickPlan followed;  // what the metronome follows while no take runs
+};
+
+InputState g_input;
+
+MidiOut* SongOutput() {
+    const uint64_t handle = MidiGet(g_document.song, MIDI_SONG_OUTPUT);
+    return handle == MIDI_FAILURE ? nullptr : reinterpret_cast<MidiOut*>(static_cast<uintptr_t>(handle));
+}
+
+void Tell(const std::string& text) {
+    ModalMessage(text, UiString(kUiRecordingCaption), ModalButtons::Ok, ModalIcon::Information);
+}
+
+bool SameMeter(const MeterMap& a, const MeterMap& b) {
+    if (a.division != b.division || a.segments.size() != b.segments.size()) return false;
+    for (size_t i = 0; i < a.segments.size(); ++i) {
+        const MeterSegment &x = a.segments[i], &y = b.segments[i];
+        if (x.startTick != y.startTick || x.numerator != y.numerator || x.denominatorExponent != y.denominatorExponent)
+            return false;
+    }
+    return true;
+}
+
+// The metronome as the toggle asks for it, following the song's play position; started again
+// only for another song or other signatures.
+void FollowWithMetronome(bool restart) {
+    if (!g_input.metronome) {
+        StopClicks();
+        return;
+    }
+    const bool current = ClicksRunning() && g_input.followed.song == g_document.song &&
+                         SameMeter(g_input.followed.meter, CurrentMeterMap());
+    if (current && !restart) return;
+    g_input.followed = ClickPlan{};
+    g_input.followed.song = g_document.song;
+    g_input.followed.meter = CurrentMeterMap();
+    StartClicks(g_input.followed);
+}
+
+// Step input from the input's notes; a length must be chosen.
+void StepFromInput(const MidiInMessage& message) {
+    const std::vector<uint8_t>& b = message.bytes;
+    if (!g_stepInput.on || b.size() != 3 || !IsNoteStatus(b[0]) || StepLengthTicks() == 0) return;
+    const bool down = StatusKind(b[0]) == kNoteOnStatus && b[2] != 0;
+    if (down) {
+        StepKeyDown(b[1], b[2]);
+    } else {
+        StepKeyUp(b[1], StepLengthTicks());
+    }
+}
+
+// Runs on the GUI thread, woken by the input's thread when messages wait.
+void TakeArrivals(void*) {
+    if (g_input.in == nullptr) return;
+    g_input.arrived.clear();
+    midi_in_read(g_input.in, &g_input.arrived);
+    bool recorded = false;
+    for (const MidiInMessage& message : g_input.arrived) {
+        if (g_input.recording) recorded = RecordMessage(&g_input.take, message) || recorded;
+        StepFromInput(message);
+    }
+    // The take shows as it grows.
+    if (recorded) RequestRedraw();
+    const uint64_t lost = midi_in_overflowed(g_input.in);
+    if (lost > g_input.lostReported) {
+        g_input.lostReported = lost;
+        Tell(UiString(kUiInputOverflow) + std::to_string(lost));
+    }
+}
+
+// Runs on the input's thread: only asks the GUI thread to read.
+void WakeForArrivals(void*) { Fl::awake(TakeArrivals, nullptr); }
+
+void CheckSource(void*) {
+    if (!g_input.recording) return;
+    if (midi_in_source_present(g_input.in)) {
+        // Keys held down grow on screen also when nothing else arrives.
+        if (!g_input.take.held.none()) RequestRedraw();
+        Fl::repeat_timeout(kSourceCheckSeconds, CheckSource);
+        return;
+    }
+    TakeArrivals(nullptr);
+    EndRecording(false);
+    Tell(UiString(kUiInputVanished) + "\n\n" + midi_in_name(g_input.device));
+}
+
+void OpenInput(int32_t device) {
+    EndRecording(false);
+    midi_in_close(g_input.in);
+    g_input.in = nullptr;
+    g_input.device = kMidiInNone;
+    if (device == kMidiInNone) return;
+    g_input.in = midi_in_open(device, WakeForArrivals, nullptr);
+    if (g_input.in == nullptr) {
+        Tell(UiString(kUiInputFailed) + "\n\n" + midi_in_name(device));
+        return;
+    }
+    g_input.device = device;
+    g_input.lostReported = 0;
+    NotifyChange(kNoticeButtons);
+}
+
+}  // namespace
+
+void ListInputDevices() {
+    const std::string problem = midi_in_unavailable();
+    std::vector<std::string> entries{problem.empty() ? UiString(kUiNoInput) : UiString(kUiInputsUnavailable) + problem};
+    for (int32_t device = 0; device < midi_in_count(); ++device) entries.push_back(midi_in_name(device));
+    SetComboEntries(kComboInput, entries);
+    OpenInput(midi_in_default());
+    SelectEntry(kComboInput, g_input.device + 1);
+}
+
+void ChooseInputDevice() {
+    const int entry = SelectedEntry(kComboInput);
+    if (entry < 0 || entry - 1 == g_input.device) return;
+    OpenInput(entry - 1);
+    SelectEntry(kComboInput, g_input.device + 1);
+}
+
+bool Recording() { return g_input.recording; }
+
+void ToggleRecord() {
+    if (g_input.recording) {
+        EndRecording(false);
+        return;
+    }
+    MidiSong* song = g_document.song;
+    const uint64_t position = MidiGet(song, MIDI_SONG_POSITION_TICKS);
+    const uint32_t startTick = position == MIDI_FAILURE ? 0 : static_cast<uint32_t>(position);
+    MidiPause(song);
+    const ClickPlan plan =
+        CountInPlan(song, CurrentMeterMap(), startTick, midi_in_now_micros(), kCountInLeadMicros);
+    const RecordMode mode = Fl::event_state(FL_SHIFT) ? RecordMode::kReplace : RecordMode::kMerge;
+    g_input.take = BeginTake(song, g_view.currentTrack, mode, startTick, plan.playMicros);
+    g_input.recording = true;
+    ShowTakeInProgress(&g_input.take);
+    StartClicks(plan);
+    if (g_input.in != nullptr) Fl::add_timeout(kSourceCheckSeconds, CheckSource);
+    NotifyChange(kNoticeButtons);
+}
+
+void EndRecording(bool stopSong) {
+    if (!g_input.recording) return;
+    const int64_t stopMicros = midi_in_now_micros();
+    StopClicks();
+    Fl::remove_timeout(CheckSource);
+    TakeArrivals(nullptr);
+    g_input.recording = false;
+    ShowTakeInProgress(nullptr);
+    if (stopSong) {
+        MidiStop(g_document.song);
+    } else {
+        MidiPause(g_document.song);
+    }
+    // A take of a song that is gone (a new song came during it) has nowhere to go.
+    if (g_input.take.song == g_document.song) FinishTake(&g_input.take, stopMicros);
+    g_input.take = Take{};
+    FollowWithMetronome(true);
+    NotifyChange(kNoticeButtons);
+    RequestRedraw();
+    KeepFollowing();
+}
+
+void ToggleThru() {
+    g_input.thru = !g_input.thru;
+    NotifyChange(kNoticeButtons);
+}
+
+void ToggleMetronome() {
+    g_input.metronome = !g_input.metronome;
+    if (!g_input.recording) FollowWithMetronome(true);
+    NotifyChange(kNoticeButtons);
+}
+
+void ToggleStepInput() {
+    if (g_stepInput.on) {
+        EndStepInput();
+    } else {
+        const uint64_t position = MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS);
+        BeginStepInput(g_view.currentTrack, position == MIDI_FAILURE ? 0 : static_cast<int64_t>(position));
+    }
+    NotifyChange(kNoticeButtons);
+}
+
+bool InputToggleOn(int id) {
+    switch (id) {
+    case kCmdRecord: return g_input.recording;
+    case kCmdThru: return g_input.thru;
+    case kCmdMetronome: return g_input.metronome;
+    case kCmdStepInput: return g_stepInput.on;
+    default: return false;
+    }
+}
+
+void FollowOutputAndTrack() {
+    const int channel = std::max(FindTrackChannelState(g_view.currentTrack, -1).channel, 0);
+    midi_in_set_thru(g_input.in, g_input.thru ? SongOutput() : nullptr, channel);
+    // A new song, or new signatures, for the metronome to follow.
+    if (g_input.metronome && !g_input.recording) FollowWithMetronome(false);
+}
+
+// A take under way is dropped: the window is going, and the song with it.
+void CloseInput() {
+    ShowTakeInProgress(nullptr);
+    StopClicks();
+    Fl::remove_timeout(CheckSource);
+    EndStepInput();
+    midi_in_close(g_input.in);
+    g_input = InputState{};
+}

@@ -1,0 +1,163 @@
+// Playing into the editor through a real port: a JACK server of the test's own, a test client as
+// the keyboard, the song's output a capture device. Nothing here depends on how late anything
+// comes, only on what came and in what order; every wait has a generous bound.
+#include "view_test_support.h"
+
+#include "../platform/jack_server.h"
+#include "command_table.h"
+#include "input_commands.h"
+#include "metronome.h"
+#include "midi_in.h"
+#include "midi_out.h"
+#include "modal_questions.h"
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t kFastTempoUs = 100000;  // a 100 ms beat keeps the count-in short
+
+class InputTest : public ViewTest {
+protected:
+    static void SetUpTestSuite() { server_ = new jack_test::Server("tonewerk-editor-" + std::to_string(getpid())); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+        unsetenv("JACK_DEFAULT_SERVER");
+        midi_in_rescan();
+        midi_out_rescan();
+    }
+    void SetUp() override {
+        ViewTest::SetUp();
+        if (!server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
+        if (!midi_in_unavailable().empty()) GTEST_SKIP() << midi_in_unavailable();
+        capture_ = midi_out_open_capture();
+        Use({Tempo(0, kFastTempoUs)});
+        MidiSet(Song(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture_));
+        RebuildMeterMap();
+    }
+    void TearDown() override {
+        CloseInput();
+        ViewTest::TearDown();
+    }
+
+    // Lists the inputs again and chooses the one called `name` in the input box.
+    static void ChooseInput(const std::string& name) {
+        midi_in_rescan();
+        ListInputDevices();
+        for (int32_t id = 0; id < midi_in_count(); ++id) {
+            if (midi_in_name(id) != name) continue;
+            SelectEntry(kComboInput, id + 1);
+            RunCommand(kComboInput);
+            return;
+        }
+        ADD_FAILURE() << "no input called " << name;
+    }
+    // Runs the window's loop until `done` holds, or a generous bound passes.
+    static bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Fl::wait(0.005);
+        }
+        return true;
+    }
+    // Starts a take and waits out its count-in: four clicks, and the first beat of the take (a
+    // song this short has played to its end by then, and the take goes on).
+    void StartTake() {
+        RunCommand(kCmdRecord);
+        ASSERT_TRUE(Recording());
+        ASSERT_TRUE(RunUntil([this] { return Captured(0x90 + kClickChannel).size() >= 5; }));
+    }
+    size_t NoteEvents() const {
+        size_t count = 0;
+        for (const Ev& e : Body()) count += e.status >= 0x80 && e.status <= 0x9F;
+        return count;
+    }
+    std::vector<uint32_t> Captured(uint8_t status) const {
+        std::vector<uint32_t> messages;
+        for (const CapturedMessage& m : midi_out_captured(capture_))
+            if ((m.message & 0xFF) == status) messages.push_back(m.message);
+        return messages;
+    }
+
+    static jack_test::Server* server_;
+    MidiOut* capture_ = nullptr;
+};
+
+jack_test::Server* InputTest::server_ = nullptr;
+
+// Count-in clicks, thru, the phrase in the track with the held key ended at the stop, one step.
+TEST_F(InputTest, APhrasePlayedIntoTheOwnPortIsHeardAndRecorded) {
+    ChooseInput("tonewerk:input (JACK)");
+    jack_test::Client keyboard("keyboard");
+    ASSERT_TRUE(keyboard.Connect(keyboard.Name() + ":out", "tonewerk:input"));
+    StartTake();
+    const std::vector<uint32_t> countIn = Captured(0x90 + kClickChannel);
+    ASSERT_GE(countIn.size(), 4u);
+    EXPECT_EQ((countIn[0] >> 8) & 0x7F, kAccentKey);
+    for (size_t beat = 1; beat < 4; ++beat) EXPECT_EQ((countIn[beat] >> 8) & 0x7F, kBeatKey);
+
+    keyboard.Send(Hex("91 3C 64"));  // played on channel 2, heard and kept on the track's 1
+    ASSERT_TRUE(RunUntil([this] { return !Captured(0x90).empty(); }));
+    keyboard.Send(Hex("B1 40 7F"));
+    keyboard.Send(Hex("81 3C 40"));
+    keyboard.Send(Hex("91 40 50"));  // still held at the stop
+    ASSERT_TRUE(RunUntil([this] { return Captured(0x90).size() >= 2; }));
+    Fl::wait(0.05);
+    RunCommand(kCmdStop);
+    EXPECT_FALSE(Recording());
+
+    std::vector<Ev> body = Body();
+    body.erase(std::remove_if(body.begin(), body.end(), [](const Ev& e) { return e.status < 0x80; }), body.end());
+    ASSERT_EQ(body.size(), 5u);
+    std::stable_sort(body.begin(), body.end(), [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
+    EXPECT_EQ(body[0].status, 0x90);
+    EXPECT_EQ(body[0].data, Hex("3C 64"));
+    EXPECT_EQ(body[4].status, 0x90);
+    EXPECT_EQ(body[4].data, Hex("40 00"));  // the held key's end at the stop
+    EXPECT_EQ(g_document.history.undo.size(), 1u);
+    EXPECT_EQ(Captured(0x90), (std::vector<uint32_t>{0x643C90, 0x504090}));  // thru, on the track's channel
+}
+
+// A source that goes away ends the take with a message and keeps what was played.
+TEST_F(InputTest, ASourceThatGoesAwayEndsTheTakeAndKeepsIt) {
+    auto keyboard = std::make_unique<jack_test::Client>("keyboard");
+    ChooseInput(keyboard->Name() + ":out (JACK)");
+    StartTake();
+    keyboard->Send(Hex("90 3C 64"));
+    ASSERT_TRUE(RunUntil([this] { return !Captured(0x90).empty(); }));
+    keyboard.reset();
+    ASSERT_TRUE(RunUntil([] { return !Recording(); }));
+    EXPECT_EQ(NoteEvents(), 2u);  // the note, ended where the take ended
+    ASSERT_FALSE(ModalScriptLog().empty());
+    EXPECT_NE(ModalScriptLog().back().text.find(UiString(kUiInputVanished)), std::string::npos);
+}
+
+// Ten thousand messages in a second: the window keeps taking them, and every one is recorded.
+TEST_F(InputTest, AFloodIsRecordedWhole) {
+    ChooseInput("tonewerk:input (JACK)");
+    jack_test::Client keyboard("keyboard");
+    ASSERT_TRUE(keyboard.Connect(keyboard.Name() + ":out", "tonewerk:input"));
+    StartTake();
+    constexpr int kMessages = 10000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMessages; i += 10) {
+        for (int k = i; k < i + 10; k += 2) {
+            const uint8_t key = static_cast<uint8_t>(k / 2 % 128);
+            keyboard.Send({0x90, key, 100});
+            keyboard.Send({0x80, key, 0});
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i / 10));
+        Fl::wait(0);
+    }
+    ASSERT_TRUE(RunUntil([this] { return NoteEvents() == 0 && Captured(0x80).size() >= kMessages / 2; }))
+        << "sent " << keyboard.SentTimes().size() << ", on " << Captured(0x90).size() << ", off " << Captured(0x80).size();
+    Fl::wait(0.05);
+    RunCommand(kCmdRecord);
+    EXPECT_EQ(NoteEvents(), static_cast<size_t>(kMessages));
+    EXPECT_TRUE(ModalScriptLog().empty());  // nothing lost, nothing to tell
+}
+
+}  // namespace

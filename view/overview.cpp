@@ -1,0 +1,93 @@
+// The overview above the ruler: every track as a thin row marking where it has notes, over the
+// whole song, and the part of the song the note area shows as a frame. The rows are drawn once
+// per state of the song and size of the strip into an image that each paint copies.
+#include "view.h"
+
+#include <FL/fl_draw.H>
+
+#include "drawing_objects.h"
+#include "track_spans.h"
+#include "track_summaries.h"
+#include "view_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kBackground = 0xF4;
+
+struct OverviewImage {
+    uint64_t generation = 0;
+    int width = 0, height = 0;
+    int64_t songTicks = 0;
+    std::vector<uint8_t> rgb;
+};
+OverviewImage g_image;
+
+int64_t SongTicks() {
+    const uint64_t end = g_document.song ? MidiGet(g_document.song, MIDI_SONG_END_TICK) : 0;
+    return end == MIDI_FAILURE || end == 0 ? 1 : static_cast<int64_t>(end);
+}
+
+// Rows: track t fills the rows from t * height / count to the next track's first, at least one;
+// when tracks outnumber the rows, several share one.
+void BuildImage(int width, int height, int64_t songTicks) {
+    g_image.rgb.assign(static_cast<size_t>(width) * height * 3, kBackground);
+    const uint64_t count = CurrentSongState().trackCount;
+    std::vector<uint8_t> columns(static_cast<size_t>(width));
+    for (uint32_t track = 0; track < count; ++track) {
+        const TrackSpans& spans = SpansOfTrack(track);
+        if (spans.spans.empty()) continue;
+        std::fill(columns.begin(), columns.end(), 0);
+        for (const NoteSpan& s : spans.spans) {
+            const int64_t first = int64_t{s.startTick} * width / songTicks;
+            const int64_t last = std::min<int64_t>(int64_t{s.endTick} * width / songTicks, width - 1);
+            for (int64_t c = first; c <= last; ++c) columns[static_cast<size_t>(c)] = 1;
+        }
+        const int64_t tracks = static_cast<int64_t>(count);
+        const int top = static_cast<int>(int64_t{track} * height / tracks);
+        const int bottom = std::max(top + 1, static_cast<int>(int64_t{track + 1} * height / tracks));
+        const uint32_t colour = TrackColour(track);
+        for (int y = top; y < std::min(bottom, height); ++y) {
+            uint8_t* row = g_image.rgb.data() + static_cast<size_t>(y) * width * 3;
+            for (int c = 0; c < width; ++c) {
+                if (!columns[static_cast<size_t>(c)]) continue;
+                row[c * 3] = static_cast<uint8_t>(colour >> 16);
+                row[c * 3 + 1] = static_cast<uint8_t>(colour >> 8);
+                row[c * 3 + 2] = static_cast<uint8_t>(colour);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawOverview() {
+    const ViewState& v = g_view;
+    const int width = v.overview.right - v.overview.left, height = v.overview.bottom - v.overview.top - 1;
+    if (width <= 0 || height <= 0) return;
+    const int64_t songTicks = SongTicks();
+    const uint64_t generation = SpansGeneration();
+    // The tracks' colours follow their channels, which change only with the song's state.
+    if (generation != g_image.generation || width != g_image.width || height != g_image.height ||
+        songTicks != g_image.songTicks) {
+        BuildImage(width, height, songTicks);
+        g_image.generation = generation, g_image.width = width, g_image.height = height;
+        g_image.songTicks = songTicks;
+    }
+    fl_draw_image(g_image.rgb.data(), v.overview.left, v.overview.top, width, height, 3);
+    DrawBox(v.overview.left, v.overview.bottom - 1, v.overview.right + 1, v.overview.bottom, kPenBlack, kBrushBlack);
+    const int64_t x1 = v.overview.left + int64_t{v.scrollTick} * width / songTicks;
+    const int64_t x2 = v.overview.left + (int64_t{v.scrollTick} + v.visibleTicks) * width / songTicks;
+    DrawBox(static_cast<int>(std::min<int64_t>(x1, v.overview.right)), v.overview.top,
+            static_cast<int>(std::min<int64_t>(std::max(x2, x1 + 2), v.overview.right + 1)), v.overview.bottom - 1,
+            kPenRed, kBrushHollow);
+}
+
+int64_t OverviewTickAt(int x) {
+    const ViewState& v = g_view;
+    const int width = std::max(v.overview.right - v.overview.left, 1);
+    // The frame's middle goes where the pointer is.
+    return int64_t{x - v.overview.left} * SongTicks() / width - v.visibleTicks / 2;
+}

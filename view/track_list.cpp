@@ -1,0 +1,342 @@
+#include "track_list.h"
+
+#include "change_notice.h"
+#include "document.h"
+#include "track_summaries.h"
+#include "view.h"
+#include "view_internal.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Scrollbar.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace {
+
+constexpr int kRowHeight = 20;
+constexpr int kGripWidth = 5;       // the right edge that a drag sizes the list by
+constexpr int kMinListWidth = 120;
+constexpr int kFontSize = 12;
+constexpr int kNumberRight = 38, kSwatchLeft = 42, kSwatchWidth = 8, kNameLeft = 54;
+constexpr int kSwitchWidth = 20, kNotesWidth = 52, kChannelsWidth = 36, kGap = 4;
+constexpr double kTypingPauseSeconds = 1.0;  // a longer pause starts a new search
+const Fl_Color kSwitchOnColour = fl_rgb_color(255, 200, 64);
+
+MidiSong* Song() { return g_document.song; }
+
+uint32_t TrackCount() { return static_cast<uint32_t>(CurrentSongState().trackCount); }
+
+// Column bounds of a row of a list whose rows are `width` pixels wide.
+struct Columns {
+    int nameRight, channelsRight, instrumentRight, notesRight, muteLeft, soloLeft;
+};
+Columns ColumnsFor(int width) {
+    Columns c;
+    c.soloLeft = width - kSwitchWidth - 2;
+    c.muteLeft = c.soloLeft - kSwitchWidth - 2;
+    c.notesRight = c.muteLeft - kGap;
+    const int textRight = c.notesRight - kNotesWidth;
+    const int rest = std::max(textRight - kNameLeft - kChannelsWidth, 0);
+    c.nameRight = kNameLeft + rest / 2;
+    c.channelsRight = c.nameRight + kChannelsWidth;
+    c.instrumentRight = textRight;
+    return c;
+}
+
+class TrackListBox : public Fl_Group {
+public:
+    TrackListBox(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+        bar_ = new Fl_Scrollbar(x + w - kGripWidth - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h);
+        bar_->type(FL_VERTICAL);
+        bar_->callback([](Fl_Widget* bar, void*) {
+            g_first = static_cast<uint32_t>(static_cast<Fl_Scrollbar*>(bar)->value());
+            bar->parent()->redraw();
+        });
+        end();
+    }
+    void resize(int x, int y, int w, int h) override {
+        Fl_Widget::resize(x, y, w, h);
+        bar_->resize(x + w - kGripWidth - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h);
+    }
+    void draw() override;
+    int handle(int event) override;
+    int RowsWidth() const { return w() - kGripWidth - Fl::scrollbar_size(); }
+    int PageRows() const { return std::max(h() / kRowHeight, 1); }
+    void UpdateBar();
+    void KeepCurrentInView();
+    // What the rows shown depend on, to redraw only when it changed.
+    uint64_t Signature() const;
+    uint64_t shownSignature = 0;
+
+    static uint32_t g_first;
+
+private:
+    void DrawRow(uint32_t track, int top, const Columns& columns);
+    void Choose(uint32_t track);
+    void FindTyped(const char* text);
+    Fl_Scrollbar* bar_;
+    bool sizing_ = false;
+    uint32_t shownCurrent_ = UINT32_MAX;
+    std::string typed_;
+    std::chrono::steady_clock::time_point lastTyped_{};
+};
+uint32_t TrackListBox::g_first = 0;
+
+TrackListBox* g_list = nullptr;
+
+// Text cut at its cell's edge: a name of any length or bytes never runs into the next cell.
+void DrawCell(const std::string& text, int left, int right, int top, Fl_Align align) {
+    if (right <= left || text.empty()) return;
+    fl_push_clip(left, top, right - left, kRowHeight);
+    fl_draw(text.c_str(), left, top, right - left, kRowHeight, align, nullptr, 0);
+    fl_pop_clip();
+}
+
+void DrawSwitch(const char* letter, bool on, int left, int top) {
+    const int y = top + 2, size = kRowHeight - 4;
+    fl_draw_box(on ? FL_DOWN_BOX : FL_UP_BOX, left, y, kSwitchWidth, size, on ? kSwitchOnColour : FL_BACKGROUND_COLOR);
+    fl_color(FL_BLACK);
+    fl_draw(letter, left, y, kSwitchWidth, size, FL_ALIGN_CENTER, nullptr, 0);
+}
+
+void TrackListBox::DrawRow(uint32_t track, int top, const Columns& c) {
+    const TrackRow row = TrackListRow(track);
+    const bool current = track == g_view.currentTrack;
+    fl_color(current ? FL_SELECTION_COLOR : (track % 2 ? fl_rgb_color(244, 244, 244) : FL_WHITE));
+    fl_rectf(x(), top, RowsWidth(), kRowHeight);
+    fl_color(current ? FL_WHITE : FL_BLACK);
+    const int left = x();
+    DrawCell(row.number, left, left + kNumberRight, top, FL_ALIGN_RIGHT);
+    DrawCell(row.name, left + kNameLeft, left + c.nameRight - kGap, top, FL_ALIGN_LEFT);
+    DrawCell(row.channels, left + c.nameRight, left + c.channelsRight - kGap, top, FL_ALIGN_LEFT);
+    DrawCell(row.instrument, left + c.channelsRight, left + c.instrumentRight - kGap, top, FL_ALIGN_LEFT);
+    DrawCell(row.notes, left + c.instrumentRight, left + c.notesRight, top, FL_ALIGN_RIGHT);
+    fl_color(static_cast<uint8_t>(row.colour >> 16), static_cast<uint8_t>(row.colour >> 8),
+             static_cast<uint8_t>(row.colour));
+    fl_rectf(left + kSwatchLeft, top + 4, kSwatchWidth, kRowHeight - 8);
+    DrawSwitch("M", row.muted, left + c.muteLeft, top);
+    DrawSwitch("S", row.soloed, left + c.soloLeft, top);
+}
+
+uint64_t TrackListBox::Signature() const {
+    const SongStateKey key = CurrentSongState();
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    mix(reinterpret_cast<uintptr_t>(key.song));
+    mix(key.changeId);
+    mix(key.trackCount);
+    mix(g_view.currentTrack);
+    mix(g_first);
+    mix(static_cast<uint64_t>(w()) << 32 | static_cast<uint32_t>(h()));
+    const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(g_first + PageRows() + 1, key.trackCount));
+    for (uint32_t track = g_first; track < last; ++track)
+        mix(MidiTrackGet(Song(), track, MIDI_TRACK_MUTED) * 2 + MidiTrackGet(Song(), track, MIDI_TRACK_SOLOED));
+    return hash;
+}
+
+void TrackListBox::draw() {
+    shownSignature = Signature();
+    if (shownCurrent_ != g_view.currentTrack) {
+        shownCurrent_ = g_view.currentTrack;
+        KeepCurrentInView();
+    }
+    UpdateBar();
+    fl_push_clip(x(), y(), w(), h());
+    fl_font(FL_HELVETICA, kFontSize);
+    const Columns columns = ColumnsFor(RowsWidth());
+    const uint32_t count = TrackCount();
+    int top = y();
+    for (uint32_t track = g_first; track < count && top < y() + h(); ++track, top += kRowHeight)
+        DrawRow(track, top, columns);
+    fl_color(FL_WHITE);
+    if (top < y() + h()) fl_rectf(x(), top, RowsWidth(), y() + h() - top);
+    // The grip that sizes the list.
+    fl_draw_box(FL_UP_BOX, x() + w() - kGripWidth, y(), kGripWidth, h(), FL_BACKGROUND_COLOR);
+    fl_pop_clip();
+    draw_child(*bar_);
+}
+
+void TrackListBox::UpdateBar() {
+    const uint32_t count = TrackCount();
+    const uint32_t page = static_cast<uint32_t>(PageRows());
+    const uint32_t last = count > page ? count - page : 0;
+    g_first = std::min(g_first, last);
+    bar_->value(static_cast<int>(g_first), static_cast<int>(std::min(page, std::max(count, 1u))), 0,
+                static_cast<int>(std::max(count, 1u)));
+}
+
+void TrackListBox::KeepCurrentInView() {
+    const uint32_t current = g_view.currentTrack, page = static_cast<uint32_t>(PageRows());
+    if (current < g_first) g_first = current;
+    else if (current >= g_first + page) g_first = current - page + 1;
+}
+
+void TrackListBox::Choose(uint32_t track) {
+    SelectTrack(track);
+    KeepCurrentInView();
+    redraw();
+    NotifyChange(kNoticeButtons | kNoticeRedraw);
+}
+
+std::string Lower(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The first track from the current one on whose name holds `wanted` (lower case), so that
+// typing more of a name keeps the track found.
+bool FindName(const std::string& wanted, uint32_t* found) {
+    const uint32_t count = TrackCount();
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t track = (g_view.currentTrack + k) % count;
+        if (Lower(TrackSummaryOf(track).name).find(wanted) != std::string::npos) {
+            *found = track;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TrackListBox::FindTyped(const char* text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (std::chrono::duration<double>(now - lastTyped_).count() > kTypingPauseSeconds) typed_.clear();
+    lastTyped_ = now;
+    // Text that no name holds starts a new search with what was typed last.
+    uint32_t track = 0;
+    typed_ += Lower(text);
+    if (!FindName(typed_, &track)) {
+        typed_ = Lower(text);
+        if (!FindName(typed_, &track)) return;
+    }
+    Choose(track);
+}
+
+int TrackListBox::handle(int event) {
+    const int ex = Fl::event_x(), ey = Fl::event_y();
+    switch (event) {
+    case FL_PUSH: {
+        if (ex >= x() + w() - kGripWidth) {
+            sizing_ = true;
+            return 1;
+        }
+        if (ex >= x() + RowsWidth()) break;
+        take_focus();
+        const uint32_t track = g_first + static_cast<uint32_t>((ey - y()) / kRowHeight);
+        if (track >= TrackCount()) return 1;
+        const Columns c = ColumnsFor(RowsWidth());
+        const int column = ex - x();
+        if (column >= c.muteLeft && column < c.muteLeft + kSwitchWidth) {
+            MidiTrackSet(Song(), track, MIDI_TRACK_MUTED, MidiTrackGet(Song(), track, MIDI_TRACK_MUTED) == 1 ? 0 : 1);
+        } else if (column >= c.soloLeft && column < c.soloLeft + kSwitchWidth) {
+            MidiTrackSet(Song(), track, MIDI_TRACK_SOLOED, MidiTrackGet(Song(), track, MIDI_TRACK_SOLOED) == 1 ? 0 : 1);
+        } else {
+            Choose(track);
+            return 1;
+        }
+        redraw();
+        NotifyChange(kNoticeButtons | kNoticeRedraw);
+        return 1;
+    }
+    case FL_DRAG:
+        if (!sizing_) return 1;
+        g_view.trackListWidth = std::max(ex - x(), kMinListWidth);
+        RelayoutView();
+        return 1;
+    case FL_RELEASE:
+        sizing_ = false;
+        return 1;
+    case FL_MOUSEWHEEL:
+        ScrollTrackList(Fl::event_dy() * 3);
+        return 1;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+        return 1;
+    case FL_KEYBOARD: {
+        const uint32_t count = TrackCount(), current = g_view.currentTrack;
+        const uint32_t page = static_cast<uint32_t>(PageRows());
+        // Another key ends a search by typing.
+        if (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down || Fl::event_key() == FL_Page_Up ||
+            Fl::event_key() == FL_Page_Down)
+            typed_.clear();
+        switch (Fl::event_key()) {
+        case FL_Up: if (current > 0) Choose(current - 1); return 1;
+        case FL_Down: if (current + 1 < count) Choose(current + 1); return 1;
+        case FL_Page_Up: Choose(current > page ? current - page : 0); return 1;
+        case FL_Page_Down: if (count > 0) Choose(std::min(current + page, count - 1)); return 1;
+        default: break;
+        }
+        const char* text = Fl::event_text();
+        if (Fl::event_state(FL_CTRL | FL_ALT | FL_META) || !text || !*text || static_cast<unsigned char>(text[0]) < ' ')
+            return 0;
+        FindTyped(text);
+        return 1;
+    }
+    default: break;
+    }
+    return Fl_Group::handle(event);
+}
+
+}  // namespace
+
+void CreateTrackList() { g_list = new TrackListBox(0, 0, 1, 1); }
+
+void ForgetTrackList() { g_list = nullptr; }
+
+void PlaceTrackList(const ViewRect& area, bool shown) {
+    if (!g_list) return;
+    g_list->resize(area.left, area.top, std::max(area.right - area.left, 1), std::max(area.bottom - area.top, 1));
+    if (shown) g_list->show();
+    else g_list->hide();
+    g_list->redraw();
+}
+
+Fl_Widget* TrackListWidget() { return g_list; }
+
+void RedrawTrackList() {
+    if (g_list && g_list->visible() && g_list->Signature() != g_list->shownSignature) g_list->redraw();
+}
+
+TrackRow TrackListRow(uint32_t track) {
+    const TrackSummary& summary = TrackSummaryOf(track);
+    TrackRow row;
+    row.number = std::to_string(track);
+    row.name = summary.name;
+    row.channels = TrackChannelsText(summary);
+    row.instrument = TrackInstrumentText(summary);
+    row.notes = std::to_string(summary.noteCount);
+    row.colour = TrackColour(track);
+    row.muted = MidiTrackGet(Song(), track, MIDI_TRACK_MUTED) == 1;
+    row.soloed = MidiTrackGet(Song(), track, MIDI_TRACK_SOLOED) == 1;
+    return row;
+}
+
+uint32_t TrackListFirstRow() { return TrackListBox::g_first; }
+
+void ScrollTrackList(int64_t rows) {
+    const int64_t first = static_cast<int64_t>(TrackListBox::g_first) + rows;
+    TrackListBox::g_first = static_cast<uint32_t>(std::clamp<int64_t>(first, 0, TrackCount()));
+    if (g_list) {
+        g_list->UpdateBar();
+        g_list->redraw();
+    }
+}
+
+int TrackListPageRows() { return g_list ? g_list->PageRows() : 0; }
+
+ViewRect TrackListCellRect(uint32_t track, TrackListCell cell) {
+    if (!g_list || track < TrackListBox::g_first) return {};
+    const int64_t row = track - TrackListBox::g_first;
+    if (row >= g_list->PageRows()) return {};
+    const int top = g_list->y() + static_cast<int>(row) * kRowHeight;
+    const Columns c = ColumnsFor(g_list->RowsWidth());
+    const int left = g_list->x();
+    switch (cell) {
+    case kCellMute: return {left + c.muteLeft, top, left + c.muteLeft + kSwitchWidth, top + kRowHeight};
+    case kCellSolo: return {left + c.soloLeft, top, left + c.soloLeft + kSwitchWidth, top + kRowHeight};
+    default: return {left, top, left + g_list->RowsWidth(), top + kRowHeight};
+    }
+}
