@@ -6,10 +6,12 @@
 #include "program_names.h"
 #include "signatures.h"
 #include "text_resources.h"
+#include "track_spans.h"
 #include "view_internal.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -157,7 +159,79 @@ int64_t LastIndexAtOrBefore(MidiSong* song, uint16_t track, uint64_t count, int6
     return low;
 }
 
+// The first index the paint reads: its events from there on are drawn as a pass from the
+// track's start draws them, and the ones before it would not be drawn at all.
+int64_t PaintStartIndex(MidiSong* song, uint16_t track, uint32_t count, int64_t leftmost) {
+    const ViewState& v = g_view;
+    // A note starting further left of the edge than the track's longest note lasts ends before it.
+    int64_t start = LastIndexAtOrBefore(song, track, count, leftmost - int64_t{SpansOfTrack(track).longestTicks} - 1) + 1;
+    const TrackPaintIndex& index = PaintIndexOfTrack(track);
+    for (const TrackPaintIndex::Label& label : index.labels) {
+        if (label.index >= start) break;
+        if (int64_t{label.tick} + TruncToInt(ViewTextWidth(label.text) / v.pixelsPerTick + 1) >= leftmost) {
+            start = label.index;
+            break;
+        }
+    }
+    const auto gap = std::lower_bound(index.pairingGaps.begin(), index.pairingGaps.end(), start,
+                                      [](const TrackPaintIndex::PairingGap& g, int64_t i) { return g.throughIndex < i; });
+    if (gap != index.pairingGaps.end() && gap->afterIndex < start) start = gap->afterIndex;
+    return start;
+}
+
+// The bank select state in force at the index.
+BankState BankStateAt(uint16_t track, int64_t index) {
+    const std::vector<TrackPaintIndex::BankSelect>& selects = PaintIndexOfTrack(track).bankSelects;
+    const auto next = std::lower_bound(selects.begin(), selects.end(), index,
+                                       [](const TrackPaintIndex::BankSelect& b, int64_t i) { return b.index < i; });
+    if (next == selects.begin()) return BankState{};
+    return BankState{std::prev(next)->msb, std::prev(next)->lsb};
+}
+
 }  // namespace
+
+TrackPaintIndex MakePaintIndex(uint32_t track) {
+    TrackPaintIndex result;
+    MidiSong* song = g_document.song;
+    const EventCopy copy(song, track);
+    const FilterCopy records(song, track, copy, kPaintFilter);
+    // The note-ons of each key, the ones the filter passes over included.
+    std::vector<std::vector<uint32_t>> noteOns(kMidiKeys);
+    for (uint32_t i = 0; i < copy.count; ++i) {
+        const MidiEvent& e = copy.events[i];
+        if ((e.status & kStatusKindMask) == kNoteOnStatus && e.data.bytes[1] != 0 && e.data.bytes[0] < kMidiKeys)
+            noteOns[e.data.bytes[0]].push_back(i);
+    }
+    BankState bank;
+    for (uint32_t r = 0; r < records.count; ++r) {
+        const MidiFilterRecord& record = records.records[r];
+        if (record.first < 0 || record.first >= copy.count) continue;
+        const uint32_t first = static_cast<uint32_t>(record.first);
+        const MidiEvent& e = copy.events[first];
+        const LabelKind* label = nullptr;
+        if (record.kind == MIDI_FILTER_NOTE_SPAN) {
+            // A later note-on of the key before this note's end: a pass starting between them
+            // would give this note's end to that note.
+            const std::vector<uint32_t>& ons = noteOns[e.data.bytes[0]];
+            const auto afterEnd = std::upper_bound(ons.begin(), ons.end(), record.last);
+            if (afterEnd != ons.begin() && *std::prev(afterEnd) > first) {
+                const uint32_t through = *std::prev(afterEnd);
+                if (!result.pairingGaps.empty() && first <= result.pairingGaps.back().throughIndex)
+                    result.pairingGaps.back().throughIndex = std::max(result.pairingGaps.back().throughIndex, through);
+                else
+                    result.pairingGaps.push_back({first, through});
+            }
+        } else if (record.kind == MIDI_FLAG_CONTROL_CHANGE) {
+            const uint8_t controller = e.data.bytes[0], value = e.data.bytes[1];
+            if (controller != kBankSelectMsbController && controller != kBankSelectLsbController) continue;
+            (controller == kBankSelectMsbController ? bank.msb : bank.lsb) = value;
+            result.bankSelects.push_back({first, bank.msb, bank.lsb});
+        } else if ((label = FindLabelKind(record.kind)) != nullptr) {
+            result.labels.push_back({first, e.tick, LabelTextOf(*label, e, bank)});
+        }
+    }
+    return result;
+}
 
 std::string EventLabel(uint64_t kind, const MidiEvent& event, int bankMsb, int bankLsb) {
     const LabelKind* label = FindLabelKind(kind);
@@ -179,27 +253,31 @@ int32_t DrawTrackContent() {
     const int64_t limit =
         static_cast<int64_t>(static_cast<double>(v.scrollTick) + v.visibleTicks + ScrollBarWidth() / v.pixelsPerTick);
     const int64_t m = TruncToInt(kLeftMarginPixels / v.pixelsPerTick);
+    const int64_t leftmost = int64_t{v.scrollTick} - m;
     // Events right of the limit are never drawn, so only the events up to it are fetched. A
     // note that ends beyond them then reaches the track's last event, also beyond the limit;
     // a move outline needs the true end, so a move fetches the whole track.
-    const int64_t lastIndex = v.dragState == kDragMove ? static_cast<int64_t>(count) - 1
-                                                       : LastIndexAtOrBefore(song, v.currentTrack, count, limit);
+    const bool whole = v.dragState == kDragMove;
+    const int64_t lastIndex = whole ? static_cast<int64_t>(count) - 1 : LastIndexAtOrBefore(song, v.currentTrack, count, limit);
     if (lastIndex < 0) return tip;
-    const EventCopy copy(song, v.currentTrack, 0, static_cast<uint64_t>(lastIndex));
+    const int64_t firstIndex = whole ? 0 : std::min(PaintStartIndex(song, v.currentTrack, count, leftmost), lastIndex);
+    const EventCopy copy(song, v.currentTrack, static_cast<uint64_t>(firstIndex), static_cast<uint64_t>(lastIndex));
     if (copy.count == 0) return tip;
-    const FilterCopy records(song, v.currentTrack, 0, static_cast<uint64_t>(lastIndex), MIDI_UNIT_INDEX, kPaintFilter);
+    const FilterCopy records(song, v.currentTrack, static_cast<uint64_t>(firstIndex), static_cast<uint64_t>(lastIndex),
+                             MIDI_UNIT_INDEX, kPaintFilter);
     const uint64_t endTick = MidiTrackGet(song, v.currentTrack, MIDI_TRACK_END_TICK);
     const int64_t trackEndTick = endTick == MIDI_FAILURE ? copy.events[copy.count - 1].tick : static_cast<int64_t>(endTick);
 
-    BankState bank;
+    BankState bank = firstIndex > 0 ? BankStateAt(v.currentTrack, firstIndex) : BankState{};
     int64_t lastLabelEnd = 0;
     int labelRow = 0;
-    const int64_t leftmost = int64_t{v.scrollTick} - m;
     const double laneBarWidth = v.pixelsPerTick * ViewDivision() * kLaneBarQuarters + 1;
     for (uint32_t r = 0; r < records.count; ++r) {
         const MidiFilterRecord& record = records.records[r];
-        if (record.first < 0 || record.first >= copy.count) continue;
-        const MidiEvent& e = copy.events[record.first];
+        // The filter gives the events' indices in the track, the copy holds them from firstIndex.
+        const int64_t first = record.first - firstIndex, last = record.last - firstIndex;
+        if (first < 0 || first >= copy.count) continue;
+        const MidiEvent& e = copy.events[first];
         const int64_t t = e.tick;
         if (t > limit) break;
 
@@ -211,7 +289,7 @@ int32_t DrawTrackContent() {
         int laneValue = 0;
         int64_t width = 0, u = t;
         if (record.kind == MIDI_FILTER_NOTE_SPAN) {
-            u = record.last >= 0 && record.last < copy.count ? int64_t{copy.events[record.last].tick} : trackEndTick;
+            u = last >= 0 && last < copy.count ? int64_t{copy.events[last].tick} : trackEndTick;
             width = u - t;
             if (t + width < leftmost) continue;
             if (v.controllerLane == kLaneVelocity) hasLaneValue = true, laneValue = e.data.bytes[1];

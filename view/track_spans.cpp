@@ -3,6 +3,7 @@
 #include "document.h"
 #include "engine_copies.h"
 #include "track_summaries.h"
+#include "view_internal.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,7 +14,9 @@ struct SpanCache {
     SongStateKey key;
     uint64_t generation = 0;
     std::vector<std::unique_ptr<TrackSpans>> tracks;
+    std::vector<std::unique_ptr<TrackPaintIndex>> paintIndexes;
     TrackSpans empty;
+    TrackPaintIndex emptyIndex;
 };
 SpanCache g_spans;
 
@@ -43,6 +46,8 @@ void Follow() {
     ++g_spans.generation;
     g_spans.tracks.clear();
     g_spans.tracks.resize(static_cast<size_t>(key.trackCount));
+    g_spans.paintIndexes.clear();
+    g_spans.paintIndexes.resize(static_cast<size_t>(key.trackCount));
 }
 
 }  // namespace
@@ -52,6 +57,14 @@ const TrackSpans& SpansOfTrack(uint32_t track) {
     if (track >= g_spans.tracks.size()) return g_spans.empty;
     std::unique_ptr<TrackSpans>& entry = g_spans.tracks[track];
     if (!entry) entry = std::make_unique<TrackSpans>(CopySpans(g_document.song, track));
+    return *entry;
+}
+
+const TrackPaintIndex& PaintIndexOfTrack(uint32_t track) {
+    Follow();
+    if (track >= g_spans.paintIndexes.size()) return g_spans.emptyIndex;
+    std::unique_ptr<TrackPaintIndex>& entry = g_spans.paintIndexes[track];
+    if (!entry) entry = std::make_unique<TrackPaintIndex>(MakePaintIndex(track));
     return *entry;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Fl_Scrollbar;
+struct TrackPaintIndex;
 
 // Truncates toward zero, keeping values far outside any window within int32. Inline: the
 // content pass calls it for every note.
@@ -39,6 +40,8 @@ uint32_t TrackColour(uint32_t track);
 uint32_t LightTrackColour(uint32_t track);
 void DrawOtherTracks();
 int32_t OtherTrackAt(int32_t tick, int32_t key);
+// The paint index of a track of the document's song (track_content.cpp), for PaintIndexOfTrack.
+TrackPaintIndex MakePaintIndex(uint32_t track);
 // The overview strip (overview.cpp): drawn into the back buffer, and the tick a pointer at x in
 // it stands for.
 void DrawOverview();
