@@ -22,3 +22,15 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
+
+# Waits up to $1 seconds for the editor ($pid) to end: fails with $2 if it is still running, with $3
+# if it ended with an error.
+await_exit() {
+  for _ in $(seq $(($1 * 5))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$2"
+  wait "$pid" || fail "$3"
+  pid=
+}

@@ -48,13 +48,7 @@ xdotool windowfocus --sync "$question" 2>/dev/null || true
 sleep 0.5
 # The focus starts on Cancel: back to No, and press it.
 xdotool key --delay 100 shift+Tab space
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "answering No did not quit"
-wait "$pid" || fail "quitting after a change ended with an error"
-pid=
+await_exit 60 "answering No did not quit" "quitting after a change ended with an error"
 no_copies_left "quitting without saving"
 [ "$(midicsv "$work/song.mid" | awk -F', *' '$3 ~ /Note_o/ { print $5 }' | sort -u)" = "60" ] ||
   fail "answering No saved the song"

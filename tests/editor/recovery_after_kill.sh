@@ -47,13 +47,7 @@ sleep 0.5
 xdotool key --delay 100 ctrl+s
 sleep 1
 xdotool key ctrl+q
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not quit"
-wait "$pid" || fail "the editor exited with an error"
-pid=
+await_exit 10 "Ctrl+Q did not quit" "the editor exited with an error"
 
 keys=$(midicsv "$work/song.mid" | awk -F', *' '$3 ~ /Note_o/ { print $5 }' | sort -u)
 [ "$keys" = "61" ] || fail "the saved notes have keys '$keys', not 61"

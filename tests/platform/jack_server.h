@@ -37,7 +37,7 @@ inline bool ProgramOnPath(const std::string& name) {
 }
 
 // Starts `jackd -n NAME -S -d dummy` and waits until it answers. The environment then points
-// every JACK client of the process at it. Never hangs: a server that does not answer within
+// every JACK client of the process at it, until the server is stopped. Never hangs: a server that does not answer within
 // the wait, or exits, leaves problem() saying so.
 class Server {
 public:
@@ -83,6 +83,7 @@ public:
         problem_ = "jackd did not answer within 10 s";
     }
     ~Server() {
+        unsetenv("JACK_DEFAULT_SERVER");
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         for (int i = 0; i < 250; ++i) {

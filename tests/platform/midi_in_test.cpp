@@ -172,7 +172,6 @@ protected:
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
-        unsetenv("JACK_DEFAULT_SERVER");
         midi_in_rescan();
         midi_out_rescan();
     }
