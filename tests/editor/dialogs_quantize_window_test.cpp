@@ -20,15 +20,6 @@ static std::ostream& operator<<(std::ostream& os, const QuantizeSettings& s) {
 
 namespace {
 
-QuantizeSettings Settings(int grid, int strength, int swing, bool endsToo) {
-    QuantizeSettings settings;
-    settings.grid = grid;
-    settings.strengthPercent = strength;
-    settings.swingPercent = swing;
-    settings.endsToo = endsToo;
-    return settings;
-}
-
 Fl_Choice* GridChoice(Fl_Window* window) { return NthWidget<Fl_Choice>(window, 0); }
 NumberField* Strength(Fl_Window* window) { return NthWidget<NumberField>(window, 0); }
 NumberField* Swing(Fl_Window* window) { return NthWidget<NumberField>(window, 1); }
@@ -36,8 +27,8 @@ Fl_Round_Button* EndsChoice(Fl_Window* window, bool endsToo) { return NthWidget<
 
 // What the window shows.
 QuantizeSettings Shown(Fl_Window* window) {
-    return Settings(GridChoice(window)->value(), static_cast<int>(Strength(window)->Number()),
-                    static_cast<int>(Swing(window)->Number()), EndsChoice(window, true)->value() != 0);
+    return QuantizeSettings{GridChoice(window)->value(), static_cast<int>(Strength(window)->Number()),
+                            static_cast<int>(Swing(window)->Number()), EndsChoice(window, true)->value() != 0};
 }
 
 // Types `text` in place of a field's number.
@@ -69,7 +60,7 @@ protected:
     }
     // The window's OK on what a fresh run shows.
     void StartAfresh() {
-        Open(kDefaultGrid, -1, [](Fl_Window* window) { Choose(window, Settings(kDefaultGrid, 100, 0, false)); });
+        Open(kDefaultGrid, -1, [](Fl_Window* window) { Choose(window, QuantizeSettings{kDefaultGrid, 100, 0, false}); });
     }
     // A one-track song of these events at division 96, with its meter map.
     void UseNotes(const std::vector<Ev>& events) {
@@ -87,7 +78,7 @@ protected:
 };
 
 TEST_F(QuantizeWindowTest, ARunStartsWithTheGridBoxsGridFullStrengthNoSwingAndStartsOnly) {
-    EXPECT_EQ(QuantizeSettingsForRun(kGrid8), Settings(kGrid8, 100, 0, false));
+    EXPECT_EQ(QuantizeSettingsForRun(kGrid8), (QuantizeSettings{kGrid8, 100, 0, false}));
     QuantizeSettings shown;
     std::string title, gridText;
     Open(kGrid8Triplet, 0, [&](Fl_Window* window) {
@@ -96,7 +87,7 @@ TEST_F(QuantizeWindowTest, ARunStartsWithTheGridBoxsGridFullStrengthNoSwingAndSt
         gridText = GridChoice(window)->text();
         PressKey(window, FL_Escape);
     });
-    EXPECT_EQ(shown, Settings(kGrid8Triplet, 100, 0, false));
+    EXPECT_EQ(shown, (QuantizeSettings{kGrid8Triplet, 100, 0, false}));
     EXPECT_EQ(title, "Quantize");
     EXPECT_EQ(gridText, "1/8 triplet");
 }
@@ -104,7 +95,7 @@ TEST_F(QuantizeWindowTest, ARunStartsWithTheGridBoxsGridFullStrengthNoSwingAndSt
 TEST_F(QuantizeWindowTest, OkKeepsWhatItShowsForTheRunAndAGridOfItsOwnUntilTheBoxsIsChosen) {
     const std::vector<Ev> notes = {NoteOn(5, 60, 90), NoteOff(30, 60)};
     UseNotes(notes);
-    const QuantizeSettings chosen = Settings(kGrid8Triplet, 50, 25, true);
+    const QuantizeSettings chosen = QuantizeSettings{kGrid8Triplet, 50, 25, true};
     Open(kGrid16, -1, [&](Fl_Window* window) { Choose(window, chosen); });
     EXPECT_EQ(QuantizeSettingsForRun(kGrid16), chosen);
     EXPECT_EQ(QuantizeSettingsForRun(kGrid4), chosen);  // the window's grid, not the box's
@@ -114,10 +105,10 @@ TEST_F(QuantizeWindowTest, OkKeepsWhatItShowsForTheRunAndAGridOfItsOwnUntilTheBo
     QuantizeSettings shown;
     Open(kGrid4, -1, [&](Fl_Window* window) {
         shown = Shown(window);
-        Choose(window, Settings(kGrid4, 50, 25, true));  // the grid box's grid again
+        Choose(window, QuantizeSettings{kGrid4, 50, 25, true});  // the grid box's grid again
     });
     EXPECT_EQ(shown, chosen);
-    EXPECT_EQ(QuantizeSettingsForRun(kGrid2), Settings(kGrid2, 50, 25, true));
+    EXPECT_EQ(QuantizeSettingsForRun(kGrid2), (QuantizeSettings{kGrid2, 50, 25, true}));
 }
 
 TEST_F(QuantizeWindowTest, OkQuantizesTheTrackAsOneStep) {
@@ -177,7 +168,7 @@ TEST_P(QuantizeWindowRefusedTest, OkRefusesANumberOutside0To100AndKeepsTheWindow
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(refusedFocused);
-    EXPECT_EQ(QuantizeSettingsForRun(kGrid16), Settings(kGrid16, 100, 0, false));
+    EXPECT_EQ(QuantizeSettingsForRun(kGrid16), (QuantizeSettings{kGrid16, 100, 0, false}));
     ExpectStep(before, before);
 }
 
