@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (268, 512),
+    "strings.txt": (300, 512),
     "buttons.txt": (73, 256),
     "tips.txt": (73, 256),
     "controllers.txt": (130, 256),
@@ -368,6 +368,39 @@ STRINGS = {
     265: "The MIDI input went away. The recording ended and keeps what was played:",
     266: "MIDI input came faster than it could be taken. Messages lost: ",
     267: "Recording",
+    # reserved-for-now: 268-275 input, 276-283 recovery, 284-299 smaller faults
+    268: "",
+    269: "",
+    270: "",
+    271: "",
+    272: "",
+    273: "",
+    274: "",
+    275: "",
+    276: "",
+    277: "",
+    278: "",
+    279: "",
+    280: "",
+    281: "",
+    282: "",
+    283: "",
+    284: "",
+    285: "",
+    286: "",
+    287: "",
+    288: "",
+    289: "",
+    290: "",
+    291: "",
+    292: "",
+    293: "",
+    294: "",
+    295: "",
+    296: "",
+    297: "",
+    298: "",
+    299: "",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
@@ -701,7 +734,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 268 and sorted(STRINGS) == list(range(268))
+    assert len(STRINGS) == 300 and sorted(STRINGS) == list(range(300))
     assert len(BUTTONS) == 73 and len(TIPS) == 73
     failed = False
     for name in SLOTS:

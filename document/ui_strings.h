@@ -60,4 +60,4 @@ enum UiStringId : int {
     kUiNoInput = 262, kUiInputsUnavailable = 263, kUiInputFailed = 264, kUiInputVanished = 265,
     kUiInputOverflow = 266, kUiRecordingCaption = 267,
 };
-constexpr int kUiStringCount = 268;
+constexpr int kUiStringCount = 300;
