@@ -14,19 +14,16 @@ constexpr int kVelocityByte = 1;
 // Runs of events at one tick up to this long are put in order by insertion.
 constexpr size_t kShortRun = 32;
 
-// The engine's order of a track's events (MidiInsertTrackEvents): by tick; at one tick by
-// status group (EventStatusGroup), each group by status; then by the two data bytes of events
-// that keep them inline. A copy handed over in this order is merged rather
-// than sorted; were the two orders ever to differ, the engine would sort, to the same result.
+// The engine's order of a track's events (MidiInsertTrackEvents): by tick, and at one tick by
+// rank (SameTickRank), events of one rank in the order they stand. A copy handed over in this
+// order is merged rather than sorted; were the two orders ever to differ, the engine would sort,
+// to the same result.
+uint32_t EventRank(const MidiEvent& event) {
+    return SameTickRank(event.status, IsBlockStatus(event.status) ? 0 : event.data.bytes[kVelocityByte]);
+}
+
 bool InTrackOrder(const MidiEvent& a, const MidiEvent& b) {
-    if (a.tick != b.tick) return a.tick < b.tick;
-    if (a.status != b.status) {
-        const int aGroup = EventStatusGroup(a.status), bGroup = EventStatusGroup(b.status);
-        return aGroup != bGroup ? aGroup < bGroup : a.status < b.status;
-    }
-    if (IsBlockStatus(a.status)) return false;
-    if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];
-    return a.data.bytes[1] < b.data.bytes[1];
+    return a.tick != b.tick ? a.tick < b.tick : EventRank(a) < EventRank(b);
 }
 
 // Events in tick order whose runs at one tick may be in any order: each run is sorted, stably.
@@ -90,10 +87,11 @@ bool CopyTrack(MidiSong* song, uint32_t track, MidiSong* copy, uint32_t target, 
         ends.push_back(event);
     }
     SortRunsAtOneTick(starts.begin(), starts.end());
-    // Ends that tie are the same note-off, so their order does not matter.
-    std::sort(ends.begin(), ends.end(), InTrackOrder);
+    // The ends keep the order of their notes' starts; at one tick they go before the starts of
+    // their status, so a note ending where the next on its key begins ends only itself.
+    std::stable_sort(ends.begin(), ends.end(), InTrackOrder);
     buffers.out.resize(starts.size() + ends.size());
-    std::merge(starts.begin(), starts.end(), ends.begin(), ends.end(), buffers.out.begin(), InTrackOrder);
+    std::merge(ends.begin(), ends.end(), starts.begin(), starts.end(), buffers.out.begin(), InTrackOrder);
     return MidiInsertTrackEvents(copy, target, static_cast<uint32_t>(buffers.out.size()), buffers.out.data()) != 0;
 }
 

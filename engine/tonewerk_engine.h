@@ -113,9 +113,8 @@ typedef struct MidiFilterRecord {
 #define MIDI_SONG_TRACKS_ANNOUNCED 323
 #define MIDI_SONG_CUT_SHORT 324
 /* Read and write: how MidiInsertTrackEvents places the events it is given. MIDI_INSERT_SORTED
- * (the default) sorts the whole track in the engine's event order (by tick; at one tick meta
- * events, system exclusive, the other messages, note-offs, note-ons, each by status; notes then
- * by key and velocity) and drops the end-of-track events given. MIDI_INSERT_AS_GIVEN takes the
+ * (the default) sorts the whole track in the engine's event order (see MidiInsertTrackEvents)
+ * and drops the end-of-track events given. MIDI_INSERT_AS_GIVEN takes the
  * given events in the order they come, placed by tick alone after the track's own events at the
  * same tick, end-of-track events included; the track's own events keep their order, its own
  * end-of-track events still go, and one closes the track at its last event's tick only when the
@@ -219,6 +218,15 @@ MIDIEXPORT int32_t MIDIAPI MidiSilence(MidiSong* song);
 
 MIDIEXPORT int32_t MIDIAPI MidiInsertTrack(MidiSong* song, uint32_t position);
 MIDIEXPORT int32_t MIDIAPI MidiRemoveTrack(MidiSong* song, uint32_t track);
+/* Merges the events into the track and keeps it in the engine's event order: by tick, and at
+ * one tick meta events, then system exclusive, then the other channel and system messages by
+ * status, then note-offs by status, then note-ons by status, those of velocity 0 (note-offs too)
+ * before the others of their status. Within that, events keep the order they stand in: the
+ * track's own events first, then the given ones in the order given. Meta events keep their order
+ * among themselves whatever their types, and so do system-exclusive events, F0 and F7 alike.
+ * The order within one status is kept, not sorted by the data bytes, because MIDI's own
+ * parameter protocols depend on it: a pitch-bend range set by RPN (controllers 101, 100, 6, 38),
+ * an NRPN, a bank select before its program change, a track's name before its texts. */
 MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* song, uint32_t track, uint32_t count,
                                                   const MidiEvent* events);
 MIDIEXPORT uint32_t MIDIAPI MidiRemoveTrackEvents(MidiSong* song, uint32_t track, uint64_t from,

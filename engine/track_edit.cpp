@@ -20,20 +20,15 @@ MidiEvent EndOfTrack(uint32_t tick) {
 
 bool IsEndOfTrack(const MidiEvent& event) { return event.status == kMetaEndOfTrack; }
 
-// The order of a track's events: by tick; at one tick by status group, each group by status;
-// then notes by key and velocity. Block events that tie keep the order they came in (the sort
-// is stable), so texts at one tick stay in order.
+// The order of a track's events: by tick, and at one tick by rank (SameTickRank). Events of one
+// rank keep the order they come in (every sort here is stable).
+uint32_t EventRank(const MidiEvent& event) {
+    return SameTickRank(event.status, IsBlockStatus(event.status) ? 0 : event.data.bytes[1]);
+}
+
 bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
-    if (a.status != b.status) {
-        const int aGroup = EventStatusGroup(a.status);
-        const int bGroup = EventStatusGroup(b.status);
-        if (aGroup != bGroup) return aGroup < bGroup;
-        return a.status < b.status;
-    }
-    if (IsBlockStatus(a.status)) return false;
-    if (a.data.bytes[0] != b.data.bytes[0]) return a.data.bytes[0] < b.data.bytes[0];
-    return a.data.bytes[1] < b.data.bytes[1];
+    return EventRank(a) < EventRank(b);
 }
 
 bool TickBefore(const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; }

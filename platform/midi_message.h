@@ -58,14 +58,25 @@ inline constexpr bool IsBlockStatus(uint8_t status) {
     return status < 0x80 || status == kSysExStatus || status == kSysExEscapeStatus;
 }
 
-// Where an event stands among those at its tick in a track, before its status decides: meta
-// events, then system exclusive (a reset or a part's set-up must reach the synthesizer before the
-// program changes it would wipe out), then the other channel and system messages, then note-offs
-// and note-ons.
-inline constexpr int EventStatusGroup(uint8_t status) {
-    if (!IsStatusByte(status)) return 0;
-    if (status == kSysExStatus || status == kSysExEscapeStatus) return 1;
-    return IsNoteStatus(status) ? 3 : 2;
+// Where an event stands among those at its tick in a track: the smaller rank comes first, and
+// events of equal rank keep the order they stand in. Meta events come first, then system exclusive
+// (a reset or a part's set-up must reach the synthesizer before the program changes it would wipe
+// out), then the other channel and system messages by status, then note-offs and note-ons by
+// status. Meta events share one rank, and so does system exclusive, because their order carries
+// meaning: a track's name before its texts, a message's continuation packets after its start.
+// Within one status the order is kept too: MIDI's parameter protocols (RPN and NRPN: 101, 100,
+// then 6 and 38) and bank selects depend on it. A note-on of velocity 0 is a note-off, so it
+// comes before the note-ons of its status: a note that ends where the next one on its key
+// begins must not end that one instead.
+inline constexpr uint32_t SameTickRank(uint8_t status, uint8_t secondDataByte) {
+    constexpr uint32_t kMetaRank = 0, kSysExRank = 1, kStatusRanks = 2;
+    if (!IsStatusByte(status)) return kMetaRank;
+    if (status == kSysExStatus || status == kSysExEscapeStatus) return kSysExRank;
+    const bool note = IsNoteStatus(status);
+    // Notes after every other status; within a status, a sounding note-on after the silent ones.
+    const uint32_t byStatus = kStatusRanks + (uint32_t{status} << 1) + (note ? 0x200u : 0u);
+    const bool sounding = (status & kStatusKindMask) == kNoteOnStatus && secondDataByte != 0;
+    return byStatus + (sounding ? 1u : 0u);
 }
 
 // The message kind of a channel status (its channel cleared).

@@ -100,7 +100,7 @@ TEST_F(FilterTest, LeavingOutARangeClosesTheGap) {
     const auto tracks = Written();
     ASSERT_EQ(tracks.size(), 2u);
     // The time signature is one of the other events, not chosen by default.
-    EXPECT_EQ(tracks[0], (std::vector<Ev>{Text(0, 0x01, "T"), Tempo(0, 500000), EndOfTrack(0)}));
+    EXPECT_EQ(tracks[0], (std::vector<Ev>{Tempo(0, 500000), Text(0, 0x01, "T"), EndOfTrack(0)}));
     EXPECT_EQ(tracks[1], (std::vector<Ev>{Text(0, 0x03, "Piano"), Msg1(0, 0xC0, 5), NoteOn(100, 60, 90),
                                           SilentOn(192, 60), Msg(198, 0xE0, 0, 64), NoteOn(308, 64, 70),
                                           SilentOn(408, 64), EndOfTrack(408)}));
@@ -120,6 +120,19 @@ TEST_F(FilterTest, SixteenTicksPerQuarterRoundsHalvesDownAndKeepsEveryNote) {
     EXPECT_EQ(WrittenDivision(), kFilteredDivision);
 }
 
+// Rescaled to the copy's resolution, a pitch-bend range set by RPN lands on one tick and its
+// controllers keep their order there; so do notes ending where the next on their key begins.
+TEST_F(FilterTest, EventsThatMeetAtOneTickKeepTheirOrder) {
+    UseSong(96, {Msg(0, 0xB0, 101, 0), Msg(1, 0xB0, 100, 0), Msg(2, 0xB0, 6, 12), Msg(3, 0xB0, 38, 0),
+                 NoteOn(0, 60, 90), NoteOff(96, 60), NoteOn(96, 60, 80), NoteOff(192, 60)});
+    ASSERT_EQ(RunFilter(Song(), Form()), 1);
+    const auto tracks = Written();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0], (std::vector<Ev>{Msg(0, 0xB0, 101, 0), Msg(0, 0xB0, 100, 0), Msg(0, 0xB0, 6, 12),
+                                          Msg(0, 0xB0, 38, 0), NoteOn(0, 60, 90), SilentOn(16, 60),
+                                          NoteOn(16, 60, 80), SilentOn(32, 60), EndOfTrack(32)}));
+}
+
 TEST_F(FilterTest, TheDefaultsCopyTheWholeSongButItsOtherEvents) {
     // The song ends at tick 601, 3.130208 s: the to fields show 00:03:130.
     ASSERT_GT(Insert(Song(), 1, {Msg(601, 0xB0, 64, 0)}), 0u);
@@ -129,7 +142,7 @@ TEST_F(FilterTest, TheDefaultsCopyTheWholeSongButItsOtherEvents) {
     ASSERT_EQ(RunFilter(Song(), form), 1);
     const auto tracks = Written();
     ASSERT_EQ(tracks.size(), 2u);
-    EXPECT_EQ(tracks[0], (std::vector<Ev>{Text(0, 0x01, "T"), Tempo(0, 500000), EndOfTrack(0)}));
+    EXPECT_EQ(tracks[0], (std::vector<Ev>{Tempo(0, 500000), Text(0, 0x01, "T"), EndOfTrack(0)}));
     std::vector<Ev> piano = {Text(0, 0x03, "Piano"), Msg1(0, 0xC0, 5),     NoteOn(100, 60, 90), Msg(200, 0xB0, 7, 100),
                              SilentOn(300, 60),      NoteOn(360, 62, 80), Msg(390, 0xE0, 0, 64), SilentOn(400, 62),
                              NoteOn(500, 64, 70),    SilentOn(600, 64),   Msg(601, 0xB0, 64, 0), EndOfTrack(601)};

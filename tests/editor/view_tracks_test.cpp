@@ -236,8 +236,8 @@ TEST_F(TracksTest, OtherTracksAreDrawnAndAClickTakesTheirTrack) {
     SendMouse(FL_PUSH, X(48), Y(64));
     SendMouse(FL_RELEASE, X(48), Y(64));
     EXPECT_EQ(g_view.currentTrack, 1);
-    EXPECT_EQ(MidiEventGet(Song(), 1, 0, MIDI_EVENT_MARK), 0u);  // the note at key 60
-    EXPECT_EQ(MidiEventGet(Song(), 1, 1, MIDI_EVENT_MARK), 1u);  // the note at key 64
+    EXPECT_EQ(MidiEventGet(Song(), 1, 0, MIDI_EVENT_MARK), 1u);  // the note at key 64
+    EXPECT_EQ(MidiEventGet(Song(), 1, 1, MIDI_EVENT_MARK), 0u);  // the note at key 60
 }
 
 // The overview shows where each track has notes and moves the view by its frame; the splitter

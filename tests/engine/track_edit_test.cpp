@@ -68,7 +68,7 @@ TEST(Tracks, SeveralTracksCanBeSoloedAndSongSoloSolosOne) {
     EXPECT_EQ(MidiGet(song.get(), MIDI_SONG_SOLO_TRACK), MIDI_FAILURE);
 }
 
-TEST(InsertEvents, SortsByTickThenKindThenKey) {
+TEST(InsertEvents, SortsByTickThenKind) {
     Song song = SongWithTrack({
         Msg(100, 0x90, 60, 100),
         Msg(100, 0x81, 62, 0),
@@ -84,8 +84,8 @@ TEST(InsertEvents, SortsByTickThenKindThenKey) {
                                           Msg1(100, 0xC0, 3),
                                           Msg(100, 0x80, 70, 0),
                                           Msg(100, 0x81, 62, 0),
-                                          Msg(100, 0x90, 55, 100),
                                           Msg(100, 0x90, 60, 100),
+                                          Msg(100, 0x90, 55, 100),
                                           EndOfTrack(100),
                                       }));
 }
@@ -94,20 +94,64 @@ TEST(InsertEvents, SystemExclusiveComesBeforeTheChannelMessagesAtItsTick) {
     Song song = SongWithTrack({
         Msg(0, 0x90, 60, 100),
         Msg1(0, 0xC0, 3),
-        Ev{0, 0xF7, Hex("02 10 F7")},  // continues the message before it
-        Msg(0, 0xB0, 0, 1),
         Ev{0, 0xF0, Hex("05 7E 7F 09 01 F7")},  // General MIDI on: resets the programs
+        Msg(0, 0xB0, 0, 1),
+        Ev{0, 0xF0, Hex("02 43 10")},
+        Ev{0, 0xF7, Hex("02 4C F7")},  // continues the message before it
         Meta(0, 0x03, Bytes{'P'}),
     });
     EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{
                                           Meta(0, 0x03, Bytes{'P'}),
                                           Ev{0, 0xF0, Hex("05 7E 7F 09 01 F7")},
-                                          Ev{0, 0xF7, Hex("02 10 F7")},
+                                          Ev{0, 0xF0, Hex("02 43 10")},
+                                          Ev{0, 0xF7, Hex("02 4C F7")},
                                           Msg(0, 0xB0, 0, 1),
                                           Msg1(0, 0xC0, 3),
                                           Msg(0, 0x90, 60, 100),
                                           EndOfTrack(0),
                                       }));
+}
+
+// At one tick the kinds stand in their order, and events of one status, or meta events of any
+// type, keep the order they stand in: the track's own first, then the given ones as given.
+struct SameTickCase {
+    const char* what;
+    std::vector<Ev> own, given, expected;
+};
+
+TEST(InsertEvents, AtOneTickEventsKeepTheOrderTheirMeaningNeeds) {
+    const Ev rpnMsb = Msg(0, 0xB0, 101, 0), rpnLsb = Msg(0, 0xB0, 100, 0), data = Msg(0, 0xB0, 6, 12),
+             dataFine = Msg(0, 0xB0, 38, 0);
+    const SameTickCase cases[] = {
+        {"a pitch-bend range set by RPN", {}, {rpnMsb, rpnLsb, data, dataFine}, {rpnMsb, rpnLsb, data, dataFine}},
+        {"an NRPN",
+         {},
+         {Msg(0, 0xB1, 99, 1), Msg(0, 0xB1, 98, 8), Msg(0, 0xB1, 6, 64)},
+         {Msg(0, 0xB1, 99, 1), Msg(0, 0xB1, 98, 8), Msg(0, 0xB1, 6, 64)}},
+        {"the given after the track's own", {rpnMsb, rpnLsb}, {data, dataFine}, {rpnMsb, rpnLsb, data, dataFine}},
+        {"a bank select before its program change",
+         {},
+         {Msg1(0, 0xC0, 5), Msg(0, 0xB0, 32, 1), Msg(0, 0xB0, 0, 2)},
+         {Msg(0, 0xB0, 32, 1), Msg(0, 0xB0, 0, 2), Msg1(0, 0xC0, 5)}},
+        {"a name after a text, lyrics in order",
+         {Meta(0, 0x01, Bytes{'t'})},
+         {Meta(0, 0x05, Bytes{'l', 'a'}), Meta(0, 0x03, Bytes{'N'}), Meta(0, 0x05, Bytes{'l', 'a'}),
+          Meta(0, 0x05, Bytes{'-'})},
+         {Meta(0, 0x01, Bytes{'t'}), Meta(0, 0x05, Bytes{'l', 'a'}), Meta(0, 0x03, Bytes{'N'}),
+          Meta(0, 0x05, Bytes{'l', 'a'}), Meta(0, 0x05, Bytes{'-'})}},
+        {"note-offs, silent note-ons among them, before note-ons",
+         {Msg(0, 0x90, 64, 90)},
+         {Msg(0, 0x90, 60, 0), Msg(0, 0x90, 72, 80), Msg(0, 0x81, 40, 0), Msg(0, 0x90, 48, 0)},
+         {Msg(0, 0x81, 40, 0), Msg(0, 0x90, 60, 0), Msg(0, 0x90, 48, 0), Msg(0, 0x90, 64, 90),
+          Msg(0, 0x90, 72, 80)}},
+    };
+    for (const SameTickCase& c : cases) {
+        Song song = SongWithTrack(c.own);
+        Insert(song.get(), 0, c.given);
+        std::vector<Ev> expected = c.expected;
+        expected.push_back(EndOfTrack(0));
+        EXPECT_EQ(Events(song.get(), 0), expected) << c.what;
+    }
 }
 
 TEST(InsertEvents, TextsAtOneTickKeepTheirOrder) {
