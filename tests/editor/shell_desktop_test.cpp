@@ -76,7 +76,9 @@ TEST_F(DesktopTest, ADropOpensTheFirstFileAfterTheSaveQuestion) {
 }
 
 TEST_F(DesktopTest, ShortcutsRunTheirCommandsWhereverTheFocusIs) {
-    const std::string path = WriteSong("keys.mid", Smf(1, 16, {Hex(MetaHex(0x03, "Keys") + " 00 FF 2F 00")}));
+    // The song lasts hours, so that it still plays when the test looks, however busy the machine.
+    const std::string path =
+        WriteSong("keys.mid", Smf(1, 16, {Hex(MetaHex(0x03, "Keys") + " FF FF 7F B0 07 64  00 FF 2F 00")}));
     ASSERT_TRUE(OpenSongFile(path));
     ShowMainWindow();
     Control(kComboZoom)->take_focus();
