@@ -11,6 +11,8 @@ packages=(
   librtmidi-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libfltk1.3-dev xvfb xauth
   xdotool desktop-file-utils midicsv
+  # The Debian package: made by CPack (dpkg-shlibdeps finds its dependencies), its files checked.
+  dpkg-dev appstream groff-base
   # A JACK server for the input tests and benchmarks (its dummy driver needs no sound card). Its
   # library replaces JACK 1's libjack0, so its development files are named too: otherwise apt
   # would satisfy the swap by removing librtmidi-dev and libfluidsynth-dev, which need one of them.

@@ -3,9 +3,10 @@
 
     python3 data/icons/make_icons.py
 
-writes the 49 toolbar icons (16 x 16 RGBA PNG files) into this folder, and logo.png
-(256 x 256) and logo.ico (16, 24, 32, 48, 64 and 256 pixels, PNG-compressed entries)
-into the data folder above it. Only Python's standard library is used.
+writes the toolbar icons (16 x 16 RGBA PNG files) into this folder, and logo.png
+(256 x 256), logo.ico (16, 24, 32, 48, 64 and 256 pixels, PNG-compressed entries) and the
+desktop icon theme's program icon (hicolor/, 16 to 256 pixels and a scalable SVG) into the
+data folder above it. Only Python's standard library is used.
 
 Every picture is described with a few shapes in a 16 x 16 unit square (the logo in a
 48 x 48 one) and rendered with 4 x 4 supersampling, so edges are smoothed and the same
@@ -753,22 +754,55 @@ ICONS = [
 # Program icon (48 x 48 units): a piano roll on a blue tile, a keyboard column
 # at the left and three note bars.
 
-def draw_logo(c):
+def logo_parts():
+    """The logo as rounded rectangles, bottom first: (x0, y0, x1, y1, corner radius, fill,
+    outline width, outline colour); the outline is centred on the edge, as in SVG."""
     # Coordinates are multiples of 3 where possible, so edges fall on pixel
     # boundaries at 16 and 32 pixels.
-    c.outlined(rounded(1.5, 1.5, 46.5, 46.5, 9), (36, 88, 170), width=3.0, outline=(20, 44, 96))
+    parts = [(1.5, 1.5, 46.5, 46.5, 9, (36, 88, 170), 3.0, (20, 44, 96))]
     # keyboard column, lowest key at the bottom
-    c.fill(rounded(6, 6, 18, 42, 1.5), WHITE)
+    parts.append((6, 6, 18, 42, 1.5, WHITE, 0, None))
     # six white keys, C at the bottom to A at the top, 6 units each
     for y in (12, 18, 24, 30, 36):
-        c.fill(rect(6, y - 0.5, 18, y + 0.5), (90, 100, 120))
+        parts.append((6, y - 0.5, 18, y + 0.5, 0, (90, 100, 120), 0, None))
     for y in (12, 18, 30, 36):  # G#, F#, D#, C#; none between E and F
-        c.fill(rounded(6, y - 2, 13, y + 2, 0.8), INK)
+        parts.append((6, y - 2, 13, y + 2, 0.8, INK, 0, None))
     # note bars
     amber, coral = (255, 190, 50), (255, 120, 60)
-    c.outlined(rounded(21, 9, 33, 15, 1.5), amber, width=1.5)
-    c.outlined(rounded(27, 21, 42, 27, 1.5), amber, width=1.5)
-    c.outlined(rounded(21, 33, 36, 39, 1.5), coral, width=1.5)
+    parts.append((21, 9, 33, 15, 1.5, amber, 1.5, INK))
+    parts.append((27, 21, 42, 27, 1.5, amber, 1.5, INK))
+    parts.append((21, 33, 36, 39, 1.5, coral, 1.5, INK))
+    return parts
+
+
+def draw_logo(c):
+    for x0, y0, x1, y1, r, colour, width, outline in logo_parts():
+        shape = rounded(x0, y0, x1, y1, r) if r > 0 else rect(x0, y0, x1, y1)
+        if width > 0:
+            c.outlined(shape, colour, width=width, outline=outline)
+        else:
+            c.fill(shape, colour)
+
+
+def logo_svg():
+    """The logo as a scalable picture, from the same parts as the rendered sizes."""
+    def colour(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    def number(v):
+        return ("%g" % v)
+
+    lines = ['<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">']
+    for x0, y0, x1, y1, r, fill, width, outline in logo_parts():
+        attrs = 'x="%s" y="%s" width="%s" height="%s"' % (number(x0), number(y0), number(x1 - x0), number(y1 - y0))
+        if r > 0:
+            attrs += ' rx="%s"' % number(r)
+        attrs += ' fill="%s"' % colour(fill)
+        if width > 0:
+            attrs += ' stroke="%s" stroke-width="%s"' % (colour(outline), number(width))
+        lines.append("  <rect %s/>" % attrs)
+    lines.append("</svg>")
+    return "\n".join(lines) + "\n"
 
 
 def render_logo(size):
@@ -783,13 +817,24 @@ def main():
         draw(c)
         with open(os.path.join(HERE, name + ".png"), "wb") as f:
             f.write(png_bytes(c.rgba()))
-    sizes = (16, 24, 32, 48, 64, 256)
+    sizes = (16, 24, 32, 48, 64, 128, 256)
     images = [(s, render_logo(s)) for s in sizes]
     with open(os.path.join(DATA, "logo.ico"), "wb") as f:
-        f.write(ico_bytes(images))
+        f.write(ico_bytes([image for image in images if image[0] != 128]))
     with open(os.path.join(DATA, "logo.png"), "wb") as f:
         f.write(images[-1][1])
-    print("wrote %d icons, logo.ico and logo.png" % len(ICONS))
+    # The desktop's icon theme: every size drawn for itself, and the scalable picture.
+    theme = os.path.join(DATA, "hicolor")
+    for size, png in images:
+        folder = os.path.join(theme, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "tonewerk.png"), "wb") as f:
+            f.write(png)
+    folder = os.path.join(theme, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "tonewerk.svg"), "w") as f:
+        f.write(logo_svg())
+    print("wrote %d icons, logo.ico, logo.png and the icon theme's sizes" % len(ICONS))
 
 
 if __name__ == "__main__":
