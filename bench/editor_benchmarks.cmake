@@ -39,3 +39,13 @@ target_link_libraries(musical_time PRIVATE tonewerk_editor)
 # (bench/every_track.cpp); needs a display like paint_view.
 add_executable(every_track ${CMAKE_CURRENT_LIST_DIR}/every_track.cpp)
 target_link_libraries(every_track PRIVATE tonewerk_editor_bench)
+
+# Keeping the copy of unsaved work of the dense song of make_dense_song while it is edited: the
+# event loop's longest pause and the time until each edit is on disk (bench/recovery_copy_speed.cpp).
+add_executable(recovery_copy_speed ${CMAKE_CURRENT_LIST_DIR}/recovery_copy_speed.cpp)
+target_link_libraries(recovery_copy_speed PRIVATE tonewerk_editor)
+
+# A take of 10,000 messages a second from a JACK keyboard, drawn live (bench/take_drawing.cpp);
+# needs a display like paint_view, and jackd.
+add_executable(take_drawing ${CMAKE_CURRENT_LIST_DIR}/take_drawing.cpp)
+target_link_libraries(take_drawing PRIVATE tonewerk_editor_bench PkgConfig::JACK)

@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (300, 512),
+    "strings.txt": (279, 512),
     "buttons.txt": (73, 256),
     "tips.txt": (73, 256),
     "controllers.txt": (130, 256),
@@ -368,39 +368,22 @@ STRINGS = {
     265: "The MIDI input went away. The recording ended and keeps what was played:",
     266: "MIDI input came faster than it could be taken. Messages lost: ",
     267: "Recording",
-    # reserved-for-now: 268-275 input, 276-283 recovery, 284-299 smaller faults
-    268: "",
-    269: "",
-    270: "",
-    271: "",
-    272: "",
-    273: "",
-    274: "",
-    275: "",
-    276: "",
-    277: "",
-    278: "",
-    279: "",
-    280: "",
-    281: "",
-    282: "",
-    283: "",
-    284: "",
-    285: "",
-    286: "",
-    287: "",
-    288: "",
-    289: "",
-    290: "",
-    291: "",
-    292: "",
-    293: "",
-    294: "",
-    295: "",
-    296: "",
-    297: "",
-    298: "",
-    299: "",
+    # A take whose track was removed while it was recorded.
+    268: "The track of the take was removed while it was recorded. The take went into a new track at the end of the song.",
+    # Copies of unsaved work: the offer of a copy, a copy restored in part, a copy not written.
+    269: "(The name of the song it copied could not be read.)",
+    270: "Its record of the latest changes is damaged at byte ",
+    271: ", so the song is restored as it stood before the damaged change.",
+    272: "The restored song is not tied to the file it copied, which stays as it is: saving asks for a name.",
+    273: "Copies of unsaved work cannot be written, so a crash would lose the changes made since the song was last saved. Save the song to keep them.",
+    274: "The copy could not be taken over, and is kept for the next start:",
+    # Why a file could not be opened: no regular file (beside 146-150).
+    275: "It is not a file but a device, a pipe or a socket, which holds no song.",
+    # Add Track on a song that holds all the tracks it can.
+    276: "A song holds at most 65,535 tracks, as many as a MIDI file can count, so no track can be added.",
+    # Audio export: the choice to export every track, and the button that starts it.
+    277: "Every track, ignoring mute and solo",
+    278: "Export",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
@@ -734,7 +717,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 300 and sorted(STRINGS) == list(range(300))
+    assert len(STRINGS) == 279 and sorted(STRINGS) == list(range(279))
     assert len(BUTTONS) == 73 and len(TIPS) == 73
     failed = False
     for name in SLOTS:

@@ -6,7 +6,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Progress.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
@@ -16,12 +18,13 @@
 
 namespace {
 
-constexpr int kWidth = 360, kHeight = 96, kMargin = 8;
+constexpr int kWidth = 360, kHeight = 120, kMargin = 8;
 constexpr int kRowHeight = 24, kButtonWidth = 80;
 
 // What the render thread tells the window. The thread writes, the GUI thread reads after an
 // Fl::awake that the thread sends.
 struct ExportRun {
+    bool started = false;  // Export was pressed; the GUI thread's alone
     std::atomic<bool> interrupted{false};
     std::atomic<bool> done{false};
     std::atomic<uint64_t> renderedUs{0}, songUs{0};
@@ -38,38 +41,44 @@ void ShowProgress(void* data) {
 }
 
 void OnCancel(Fl_Widget*, void* data) { static_cast<ExportRun*>(data)->interrupted = true; }
+void OnStart(Fl_Widget*, void* data) { static_cast<ExportRun*>(data)->started = true; }
 
 // Runs on the render thread.
-void Render(ExportRun* run, std::string songPath, std::string wavPath) {
+void Render(ExportRun* run, OpenedSong song, std::string wavPath, bool everyTrack) {
     RenderOptions options;
+    options.everyTrack = everyTrack;
     options.progress = [run](uint64_t renderedUs, uint64_t songUs) {
         run->renderedUs = renderedUs;
         run->songUs = songUs;
         Fl::awake(ShowProgress, run);
     };
-    run->result = RenderSong(songPath.c_str(), wavPath.c_str(), options, run->interrupted);
+    run->result = RenderOpenedSong(song, wavPath.c_str(), options, run->interrupted);
     run->done = true;
     Fl::awake(ShowProgress, run);
 }
 
 }  // namespace
 
-ExportOutcome RunExportWindow(const std::string& songPath, const std::string& wavPath) {
-    // The toolkit's thread support, which Fl::awake needs, starts with the GUI thread's first
-    // lock, which it then keeps (the event loop lets it go while it waits).
-    static const bool threadsReady = (Fl::lock(), true);
-    (void)threadsReady;
+ExportOutcome RunExportWindow(const OpenedSong& song, const std::string& wavPath) {
     ExportRun run;
     Fl_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
     window.copy_label(UiString(kUiExportCaption).c_str());
-    Fl_Box label(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight);
+    // Unless the user chooses every track, the export sounds as the song plays: muted tracks,
+    // and those that solo leaves out, are silent.
+    Fl_Check_Button everyTrack(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight);
+    everyTrack.copy_label(UiString(kUiExportEveryTrack).c_str());
+    Fl_Box label(kMargin, kMargin + kRowHeight, kWidth - 2 * kMargin, kRowHeight);
     label.copy_label(UiString(kUiExporting).c_str());
     label.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-    Fl_Progress bar(kMargin, kMargin + kRowHeight, kWidth - 2 * kMargin, kRowHeight);
+    Fl_Progress bar(kMargin, kMargin + 2 * kRowHeight, kWidth - 2 * kMargin, kRowHeight);
     bar.minimum(0);
     bar.maximum(1);
     bar.selection_color(FL_SELECTION_COLOR);
     run.bar = &bar;
+    Fl_Return_Button start(kWidth - 2 * (kMargin + kButtonWidth), kHeight - kMargin - kRowHeight, kButtonWidth,
+                           kRowHeight);
+    start.copy_label(UiString(kUiExportButton).c_str());
+    start.callback(OnStart, &run);
     Fl_Button cancel(kWidth - kMargin - kButtonWidth, kHeight - kMargin - kRowHeight, kButtonWidth, kRowHeight);
     cancel.copy_label(UiString(kUiCancel).c_str());
     cancel.shortcut(FL_Escape);
@@ -79,12 +88,22 @@ ExportOutcome RunExportWindow(const std::string& songPath, const std::string& wa
     window.set_modal();
     window.show();
 
-    std::thread thread(Render, &run, songPath, wavPath);
+    // The render waits for the choice: Export (or Enter), or Cancel, which writes nothing.
+    while (!run.started && !run.interrupted) Fl::wait();
+    ExportOutcome outcome;
+    if (!run.started) {
+        MidiClose(song.song);
+        window.hide();
+        outcome.cancelled = true;
+        return outcome;
+    }
+    everyTrack.deactivate();
+    start.deactivate();
+    std::thread thread(Render, &run, song, wavPath, everyTrack.value() != 0);
     while (!run.done) Fl::wait();
     thread.join();
     window.hide();
 
-    ExportOutcome outcome;
     outcome.cancelled = run.interrupted && !run.result.ok;
     outcome.written = run.result.ok;
     if (!outcome.written && !outcome.cancelled) outcome.error = run.result.error;

@@ -17,12 +17,18 @@ constexpr int kWidth = 720, kHeight = 560;
 constexpr int kBarHeight = 28, kButtonWidth = 72, kButtonHeight = 24, kMargin = 2;
 constexpr int kTextSize = 14;
 
+// A place in the guide: a page and how far down it the view stands, in pixels.
+struct HelpPlace {
+    std::string page;
+    int topLine = 0;
+};
+
 struct HelpParts {
     std::unique_ptr<Fl_Double_Window> window;
     Fl_Help_View* view = nullptr;
     Fl_Button* back = nullptr;
-    std::vector<std::string> history;  // the pages before the one on show
-    bool goingBack = false;
+    std::vector<HelpPlace> history;  // the places before the one on show
+    HelpPlace here;                  // the place on show, as the view last told it
 };
 HelpParts g_help;
 
@@ -31,15 +37,24 @@ std::string Shown() {
     return file ? file : std::string();
 }
 
-// Every link followed, and every page shown from outside, goes on the history first. The view
-// asks here for its pictures as well, which are no pages.
-const char* OnLink(Fl_Widget*, const char* uri) {
-    const std::string target = uri ? uri : "";
-    if (target.find(".htm") == std::string::npos) return uri;
-    if (!g_help.goingBack && !Shown().empty()) g_help.history.push_back(Shown());
-    g_help.goingBack = false;
-    if (g_help.back) g_help.back->activate();
-    return uri;
+bool operator!=(const HelpPlace& a, const HelpPlace& b) { return a.page != b.page || a.topLine != b.topLine; }
+
+void Remember(const HelpPlace& place) {
+    if (place.page.empty()) return;
+    g_help.history.push_back(place);
+    g_help.back->activate();
+}
+
+// The view calls this whenever what it shows moves: a scroll, a page loaded, a link followed. A
+// link followed (the view marks itself changed as it follows one) first puts the place it left
+// on the history: a link to an anchor of the same page loads nothing, so only this sees it.
+void OnViewMoved(Fl_Widget*, void*) {
+    const HelpPlace now{Shown(), g_help.view->topline()};
+    if (g_help.view->changed()) {
+        g_help.view->clear_changed();
+        if (now != g_help.here) Remember(g_help.here);
+    }
+    g_help.here = now;
 }
 
 void OnBack(Fl_Widget*, void*) { HelpGoBack(); }
@@ -56,7 +71,7 @@ void MakeWindow() {
     g_help.back->deactivate();
     g_help.view = new Fl_Help_View(0, kBarHeight, kWidth, kHeight - kBarHeight);
     g_help.view->textsize(kTextSize);
-    g_help.view->link(OnLink);
+    g_help.view->callback(OnViewMoved);
     g_help.window->resizable(g_help.view);
     g_help.window->end();
 }
@@ -65,7 +80,7 @@ void MakeWindow() {
 
 void ShowHelpPage(const std::string& path) {
     if (!g_help.window) MakeWindow();
-    // The view calls the link function for the page it is told to load as well.
+    Remember(g_help.here);
     g_help.view->load(path.c_str());
     g_help.window->show();
 }
@@ -76,16 +91,14 @@ Fl_Window* HelpWindow() { return g_help.window.get(); }
 
 bool HelpGoBack() {
     if (g_help.history.empty()) return false;
-    const std::string page = g_help.history.back();
+    const HelpPlace place = g_help.history.back();
     g_help.history.pop_back();
-    g_help.goingBack = true;
-    g_help.view->load(page.c_str());
+    if (place.page != Shown()) g_help.view->load(place.page.c_str());
+    g_help.view->topline(place.topLine);
     if (g_help.history.empty()) g_help.back->deactivate();
     return true;
 }
 
-void DestroyHelpWindow() {
-    // The view asks for its pictures once more as it goes.
-    if (g_help.view) g_help.view->link(nullptr);
-    g_help = HelpParts{};
-}
+int HelpTopLine() { return g_help.view ? g_help.view->topline() : 0; }
+
+void DestroyHelpWindow() { g_help = HelpParts{}; }

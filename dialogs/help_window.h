@@ -14,6 +14,9 @@ void ShowHelpPage(const std::string& path);
 std::string HelpPageShown();
 // The help window, or null before the first page.
 Fl_Window* HelpWindow();
-// Goes back to the page before the last link followed; false when there is none.
+// Goes back to where the guide stood before the last link followed (one to an anchor of the same
+// page too) or page shown, at the same place on its page; false when there is none.
 bool HelpGoBack();
+// How far down its page the guide stands, in pixels.
+int HelpTopLine();
 void DestroyHelpWindow();

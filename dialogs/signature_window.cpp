@@ -46,6 +46,8 @@ struct SignatureForm {
     Fl_Round_Button* minor = nullptr;
     uint16_t track = 0;
     int64_t tick = 0;
+    bool there[2] = {};      // a readable signature of each kind stands at the tick
+    bool eitherKind = false;  // the user chooses the kind
     bool changed = false;
 };
 
@@ -83,7 +85,17 @@ void FillKeys(SignatureForm& form) {
     form.key->value(shown);
 }
 
+// The title says what OK does with the kind chosen: changes the signature of that kind at the
+// tick, or inserts one; where the user chooses the kind and none of either stands, it inserts
+// a signature.
+int Title(const SignatureForm& form, int kind) {
+    if (form.eitherKind && !form.there[kTimeKind] && !form.there[kKeyKind]) return kUiInsertSignature;
+    if (kind == kTimeKind) return form.there[kTimeKind] ? kUiChangeTimeSignature : kUiInsertTimeSignature;
+    return form.there[kKeyKind] ? kUiChangeKeySignature : kUiInsertKeySignature;
+}
+
 void ShowKind(SignatureForm& form, int kind) {
+    form.window->copy_label(UiString(Title(form, kind)).c_str());
     form.kinds[kind]->setonly();
     for (int other = 0; other < 2; ++other) {
         if (other == kind) form.kindRows[other]->activate();
@@ -149,12 +161,6 @@ KeySignature KeyInForce(int64_t tick) {
     return inForce;
 }
 
-int Title(uint64_t kind, bool timeThere, bool keyThere) {
-    if (kind == MIDI_FLAG_TIME_SIGNATURE) return timeThere ? kUiChangeTimeSignature : kUiInsertTimeSignature;
-    if (kind == MIDI_FLAG_KEY_SIGNATURE) return keyThere ? kUiChangeKeySignature : kUiInsertKeySignature;
-    return kUiInsertSignature;
-}
-
 void Label(int top, int text) { DialogLabel(kLeft, top, kLabelWidth, kRowHeight, text); }
 
 Fl_Round_Button* Radio(int x, int top, int label, Fl_Callback* callback, SignatureForm* form) {
@@ -182,8 +188,11 @@ bool OpenSignatureWindow(Fl_Window* owner, uint16_t track, int64_t tick, uint64_
     const bool keyThere = ReadKeySignatureAt(track, tick, &key);
     if (!keyThere) key = KeyInForce(tick);
 
+    form.there[kTimeKind] = timeThere;
+    form.there[kKeyKind] = keyThere;
+    form.eitherKind = kind == 0;
+
     Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
-    window.copy_label(UiString(Title(kind, timeThere, keyThere)).c_str());
     form.window = &window;
     Fl_Group* kinds = Rows(kKindTop, 1);
     form.kinds[kTimeKind] = Radio(kLeft, kKindTop, kUiTimeSignatureKind, OnKind, &form);
@@ -221,7 +230,9 @@ bool OpenSignatureWindow(Fl_Window* owner, uint16_t track, int64_t tick, uint64_
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();
-    const int shownKind = kind == MIDI_FLAG_KEY_SIGNATURE ? kKeyKind : kTimeKind;
+    // A new signature where only a key signature stands starts as that one.
+    const bool keyAlone = kind == 0 && keyThere && !timeThere;
+    const int shownKind = kind == MIDI_FLAG_KEY_SIGNATURE || keyAlone ? kKeyKind : kTimeKind;
     ShowKind(form, shownKind);
 
     window.show();

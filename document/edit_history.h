@@ -18,6 +18,7 @@ struct TrackSnapshot {
     std::vector<uint32_t> longBlockSizes;
     bool muted = false;
     bool soloed = false;
+    uint64_t id = 0;  // the number that names the track (MIDI_TRACK_ID), which it keeps across undo
     size_t bytes = 0;  // memory the copy holds
 };
 

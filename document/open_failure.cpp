@@ -18,6 +18,7 @@ std::string OpenFailureText(const std::string& path) {
     std::string why;
     switch (check.problem) {
     case MidiFileProblem::kEmpty: why = UiString(kUiEmptyFile); break;
+    case MidiFileProblem::kNotAFile: why = UiString(kUiNotAFile); break;
     case MidiFileProblem::kNotMidi: why = UiString(kUiNotMidiFile); break;
     case MidiFileProblem::kHeaderCutShort: why = UiString(kUiHeaderCutShort); break;
     case MidiFileProblem::kDamaged: why = DamagedAt(check); break;

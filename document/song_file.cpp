@@ -15,6 +15,7 @@ std::string ReadFailure(const char* path) {
     switch (check.problem) {
     case MidiFileProblem::kUnreadable: why = std::strerror(check.systemError); break;
     case MidiFileProblem::kEmpty: why = "the file is empty"; break;
+    case MidiFileProblem::kNotAFile: why = "not a file but a device, a pipe or a socket"; break;
     case MidiFileProblem::kNotMidi: why = "not a Standard MIDI File"; break;
     case MidiFileProblem::kHeaderCutShort: why = "a Standard MIDI File whose header is cut short"; break;
     case MidiFileProblem::kDamaged: why = "damaged at byte " + std::to_string(check.damagedAtByte); break;

@@ -48,6 +48,14 @@ bool ForwardStep(MidiOut* capture, MidiOut* synth) {
     return StepEndedSong(sent);
 }
 
+void HearEveryTrack(MidiSong* song) {
+    const uint64_t tracks = MidiGet(song, MIDI_SONG_TRACK_COUNT);
+    for (uint32_t track = 0; tracks != MIDI_FAILURE && track < tracks; ++track) {
+        MidiTrackSet(song, track, MIDI_TRACK_MUTED, 0);
+        MidiTrackSet(song, track, MIDI_TRACK_SOLOED, 0);
+    }
+}
+
 RenderResult Failure(const std::string& why) {
     RenderResult result;
     result.error = why;
@@ -131,13 +139,24 @@ bool StepEndedSong(const std::vector<CapturedMessage>& sent) {
     return !sent.empty() && sent.back().reset;
 }
 
+OpenedSong OpenSongForRender(const char* songPath) {
+    // A song keeps the frequency of the clock it was read under.
+    ManualClock manualClock;
+    return OpenSongForTool(songPath);
+}
+
 RenderResult RenderSong(const char* songPath, const char* wavPath, const RenderOptions& options,
                         const std::atomic<bool>& interrupted) {
+    return RenderOpenedSong(OpenSongForRender(songPath), wavPath, options, interrupted);
+}
+
+RenderResult RenderOpenedSong(const OpenedSong& opened, const char* wavPath, const RenderOptions& options,
+                              const std::atomic<bool>& interrupted) {
     // Every step is then exactly one millisecond of sound, however fast the rendering runs.
     ManualClock manualClock;
-    const OpenedSong opened = OpenSongForTool(songPath);
     if (!opened.song) return Failure(opened.error);
     MidiSong* song = opened.song;
+    if (options.everyTrack) HearEveryTrack(song);
     const uint64_t songUs = MidiGet(song, MIDI_SONG_LENGTH);
     if (songUs > options.maxLengthUs) {
         MidiClose(song);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "captured_message.h"
+#include "song_file.h"
 
 constexpr uint64_t kRenderMaxTailUs = 10000000;
 // The sound counts as decayed once this long has passed with every sample at or below the level.
@@ -34,6 +35,9 @@ struct RenderOptions {
     // kRenderAutoPeakDbfs.
     double gain = 0;
     uint64_t maxLengthUs = kRenderDefaultMaxLengthUs;
+    // Every track sounds, whatever its mute and solo switches (track properties 303 and 310);
+    // otherwise the song sounds as they let it be heard.
+    bool everyTrack = false;
     // Told, once a second of sound, how much is rendered and how long the song is (its tail not
     // counted), in microseconds.
     std::function<void(uint64_t renderedUs, uint64_t songUs)> progress;
@@ -59,6 +63,13 @@ struct RenderResult {
 // while it runs.
 RenderResult RenderSong(const char* songPath, const char* wavPath, const RenderOptions& options,
                         const std::atomic<bool>& interrupted);
+// Reads a song to render with RenderOpenedSong: on the manual clock, whose time the song then
+// counts in. Uses the manual clock while it reads.
+OpenedSong OpenSongForRender(const char* songPath);
+// The same as RenderSong for a song OpenSongForRender read, which it closes: a song whose file
+// is gone, or whose tracks' mute and solo switches were set.
+RenderResult RenderOpenedSong(const OpenedSong& opened, const char* wavPath, const RenderOptions& options,
+                              const std::atomic<bool>& interrupted);
 
 // Whether a player step that sent these messages ended the song: while a song renders, only the
 // end of the song resets the output, as the last thing the step sends.

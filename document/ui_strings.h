@@ -58,6 +58,12 @@ enum UiStringId : int {
     kUiFirstProgramFamily = 246,  // sixteen General MIDI families
     // MIDI input and recording.
     kUiNoInput = 262, kUiInputsUnavailable = 263, kUiInputFailed = 264, kUiInputVanished = 265,
-    kUiInputOverflow = 266, kUiRecordingCaption = 267,
+    kUiInputOverflow = 266, kUiRecordingCaption = 267, kUiTakeInNewTrack = 268,
+    // Copies of unsaved work: a note that cannot be read, a copy restored in part, a copy that
+    // cannot be written or taken over.
+    kUiNoteUnreadable = 269, kUiStepsDamagedAt = 270, kUiStepsLeftOut = 271, kUiRestoredUntied = 272,
+    kUiCopiesNotWritten = 273, kUiCopyNotTakenOver = 274,
+    // A file that is no regular file; Add Track at the most tracks; audio export's choice and button.
+    kUiNotAFile = 275, kUiTooManyTracks = 276, kUiExportEveryTrack = 277, kUiExportButton = 278,
 };
-constexpr int kUiStringCount = 300;
+constexpr int kUiStringCount = 279;

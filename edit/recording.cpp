@@ -4,6 +4,8 @@
 #include "edit_bracket.h"
 #include "engine_copies.h"
 #include "midi_message.h"
+#include "new_tracks.h"
+#include "track_identity.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,6 +15,7 @@ namespace {
 constexpr ptrdiff_t kSysExPacketBytes = 200;  // with its length, below the 255 of a block's field
 constexpr int kVarLenBits = 7;
 constexpr uint8_t kVarLenMore = 0x80;
+constexpr int kSixteenthsPerQuarter = 4;
 
 uint64_t TicksToMicros(MidiSong* song, uint64_t tick) {
     return MidiQuery(song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, tick);
@@ -96,10 +99,91 @@ bool RemoveChannelMessages(MidiSong* song, uint16_t track, uint32_t fromTick, ui
     return EditReplaceEvents(track, static_cast<uint32_t>(kept.size()), kept.data());
 }
 
-}  // namespace
-
-namespace {
 const Take* g_takeInProgress = nullptr;
+
+// Ends the held note of `off`'s key at `tick`, or a tick after it began when that is later.
+void EndNote(Take* take, uint32_t tick, std::vector<uint8_t> off) {
+    const uint8_t key = off[1];
+    if (!take->held[key]) return;
+    tick = std::max(tick, take->onTick[key] + 1);
+    take->held[key] = false;
+    take->freeTick[key] = tick;
+    take->events.push_back(RecordedEvent{tick, std::move(off)});
+    // Notes end in about the order they began, so the note goes in at or near the end.
+    const TakeNote note{take->onTick[key], tick, key};
+    const auto place = std::upper_bound(take->notes.begin(), take->notes.end(), note.onTick,
+                                        [](uint32_t onTick, const TakeNote& n) { return onTick < n.onTick; });
+    take->notes.insert(place, note);
+    take->longestNoteTicks = std::max(take->longestNoteTicks, tick - note.onTick);
+}
+
+// Starts a note of `on`'s key at `tick`: a key struck again without being let go ends its note
+// first, and a note never begins before the key's last note ended.
+void StartNote(Take* take, uint32_t tick, std::vector<uint8_t> on) {
+    const uint8_t key = on[1];
+    if (take->held[key]) EndNote(take, tick, {on[0], key, 0});
+    tick = std::max(tick, take->freeTick[key]);
+    take->held[key] = true;
+    take->onTick[key] = tick;
+    take->events.push_back(RecordedEvent{tick, std::move(on)});
+}
+
+// The same controller, or the same kind of other channel message, as `a`.
+bool SameValue(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a[0] != b[0]) return false;
+    return StatusKind(a[0]) != kControlChangeStatus || a[1] == b[1];
+}
+
+// A message before the downbeat: notes wait for it, of every other value only the last is kept.
+void HearCountIn(Take* take, const MidiInMessage& message, std::vector<uint8_t> bytes) {
+    if (bytes[0] == kSysExStatus) {
+        take->countInValues.push_back(std::move(bytes));
+        return;
+    }
+    if (IsNoteOn(bytes)) {
+        take->countInNotes[bytes[1]] = CountInNote{true, bytes[2], message.timeMicros, false, 0, {}};
+        return;
+    }
+    if (IsNoteOff(bytes)) {
+        CountInNote& note = take->countInNotes[bytes[1]];
+        if (!note.played || note.ended) return;
+        // Let go before the downbeat: only a note begun just before it is played on it.
+        if (note.onMicros < take->startMicros - take->graceMicros) {
+            note = CountInNote{};
+            return;
+        }
+        note.ended = true;
+        note.offMicros = message.timeMicros;
+        note.off = std::move(bytes);
+        return;
+    }
+    // Pressure on a key belongs to a note that has not begun yet.
+    if (StatusKind(bytes[0]) == kKeyPressureStatus) return;
+    auto& values = take->countInValues;
+    values.erase(std::remove_if(values.begin(), values.end(),
+                                [&bytes](const std::vector<uint8_t>& v) { return SameValue(v, bytes); }),
+                 values.end());
+    values.push_back(std::move(bytes));
+}
+
+// The downbeat has come: what the count-in kept goes in there.
+void SettleCountIn(Take* take) {
+    if (take->settled) return;
+    take->settled = true;
+    for (std::vector<uint8_t>& value : take->countInValues)
+        take->events.push_back(RecordedEvent{take->startTick, std::move(value)});
+    take->countInValues.clear();
+    const uint8_t onStatus = ChannelStatus(kNoteOnStatus, take->channel);
+    for (int key = 0; key < kMidiKeys; ++key) {
+        CountInNote& note = take->countInNotes[static_cast<size_t>(key)];
+        if (!note.played) continue;
+        StartNote(take, take->startTick, {onStatus, static_cast<uint8_t>(key), note.velocity});
+        if (note.ended)
+            EndNote(take, TakeTick(*take, take->startMicros + (note.offMicros - note.onMicros)), std::move(note.off));
+        note = CountInNote{};
+    }
+}
+
 }  // namespace
 
 void ShowTakeInProgress(const Take* take) { g_takeInProgress = take; }
@@ -108,13 +192,17 @@ const Take* TakeInProgress() { return g_takeInProgress; }
 Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTick, int64_t startMicros) {
     Take take;
     take.song = song;
-    take.track = track;
+    take.trackId = TrackId(song, track);
     take.mode = mode;
     take.channel = std::max(FindTrackChannelState(track, -1).channel, 0);
     take.startTick = startTick;
     const uint64_t startSongUs = TicksToMicros(song, startTick);
     take.startSongUs = startSongUs == MIDI_FAILURE ? 0 : startSongUs;
     take.startMicros = startMicros;
+    const uint64_t division = MidiGet(song, MIDI_SONG_DIVISION);
+    const uint64_t quarterUs = division == MIDI_FAILURE ? MIDI_FAILURE : TicksToMicros(song, startTick + division);
+    if (quarterUs != MIDI_FAILURE && startSongUs != MIDI_FAILURE)
+        take.graceMicros = static_cast<int64_t>((quarterUs - startSongUs) / kSixteenthsPerQuarter);
     return take;
 }
 
@@ -135,45 +223,51 @@ uint32_t TakeTick(const Take& take, int64_t micros) {
 bool RecordMessage(Take* take, const MidiInMessage& message) {
     const std::vector<uint8_t>& bytes = message.bytes;
     if (bytes.empty()) return false;
-    const uint32_t tick = TakeTick(*take, message.timeMicros);
-    if (bytes[0] == kSysExStatus) {
-        take->events.push_back(RecordedEvent{tick, bytes});
+    const bool sysEx = bytes[0] == kSysExStatus;
+    if (!sysEx && (!IsChannelStatus(bytes[0]) || bytes.size() != static_cast<size_t>(1 + ShortMessageDataBytes(bytes[0]))))
+        return false;
+    std::vector<uint8_t> played = sysEx ? bytes : OnChannel(bytes, take->channel);
+    if (!take->settled && message.timeMicros < take->startMicros) {
+        HearCountIn(take, message, std::move(played));
         return true;
     }
-    if (!IsChannelStatus(bytes[0]) || bytes.size() != static_cast<size_t>(1 + ShortMessageDataBytes(bytes[0])))
-        return false;
-    std::vector<uint8_t> played = OnChannel(bytes, take->channel);
-    if (IsNoteOn(played)) {
-        // A key struck again without being let go ends its note first.
-        if (take->held[played[1]]) take->events.push_back(RecordedEvent{tick, {played[0], played[1], 0}});
-        take->held[played[1]] = true;
-    } else if (IsNoteOff(played)) {
-        take->held[played[1]] = false;
+    SettleCountIn(take);
+    const uint32_t tick = TakeTick(*take, message.timeMicros);
+    if (!sysEx && IsNoteOn(played)) {
+        StartNote(take, tick, std::move(played));
+    } else if (!sysEx && IsNoteOff(played)) {
+        EndNote(take, tick, std::move(played));
+    } else {
+        take->events.push_back(RecordedEvent{tick, std::move(played)});
     }
-    take->events.push_back(RecordedEvent{tick, std::move(played)});
     return true;
 }
 
+void TakeReached(Take* take, int64_t nowMicros) {
+    if (nowMicros >= take->startMicros) SettleCountIn(take);
+}
+
 bool FinishTake(Take* take, int64_t stopMicros) {
+    SettleCountIn(take);
     const uint32_t stopTick = TakeTick(*take, stopMicros);
-    for (int key = 0; key < kMidiKeys; ++key) {
-        if (!take->held[static_cast<size_t>(key)]) continue;
-        // A note keeps at least one tick, as every note the editor makes.
-        uint32_t lastOn = take->startTick;
-        for (const RecordedEvent& event : take->events)
-            if (IsNoteOn(event.bytes) && event.bytes[1] == key) lastOn = event.tick;
-        const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
-        take->events.push_back(RecordedEvent{std::max(stopTick, lastOn + 1), {off, static_cast<uint8_t>(key), 0}});
-    }
-    take->held.reset();
+    const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
+    for (int key = 0; key < kMidiKeys; ++key)
+        if (take->held[static_cast<size_t>(key)]) EndNote(take, stopTick, {off, static_cast<uint8_t>(key), 0});
     if (take->events.empty()) return false;
     uint32_t endTick = take->startTick;
     for (const RecordedEvent& event : take->events) endTick = std::max(endTick, event.tick);
     std::vector<std::vector<uint8_t>> blocks;
     std::vector<MidiEvent> events = TakeEvents(*take, &blocks);
     BeginEdit();
-    if (take->mode == RecordMode::kReplace) RemoveChannelMessages(take->song, take->track, take->startTick, endTick);
-    const bool inserted = EditInsertEvents(take->track, static_cast<uint32_t>(events.size()), events.data()) != 0;
+    // A take whose track is gone goes into a new one; there is nothing in it to replace.
+    int32_t track = TrackWithId(take->song, take->trackId);
+    if (track < 0) {
+        track = AppendNamedTrack();
+    } else if (take->mode == RecordMode::kReplace) {
+        RemoveChannelMessages(take->song, static_cast<uint16_t>(track), take->startTick, endTick);
+    }
+    const bool inserted =
+        track >= 0 && EditInsertEvents(static_cast<uint32_t>(track), static_cast<uint32_t>(events.size()), events.data()) != 0;
     EndEdit();
     take->events.clear();
     return inserted;

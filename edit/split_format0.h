@@ -3,5 +3,5 @@
 #pragma once
 
 // Works on track 0 of the current song, as one edit (edit_bracket.h), so it leaves the song
-// marked unsaved.
+// marked unsaved; opening a file, which splits it, marks it saved again.
 void SplitFormat0();

@@ -1,10 +1,12 @@
 #include "step_input.h"
 
+#include "change_notice.h"
 #include "channel_search.h"
 #include "document.h"
 #include "edit_bracket.h"
 #include "engine_copies.h"
 #include "midi_message.h"
+#include "track_identity.h"
 
 #include <algorithm>
 
@@ -61,16 +63,28 @@ void ShowPosition(int64_t tick) {
     EndEdit();
 }
 
+// Where the track stands now; when it is gone, step input ends and its button shows that.
+int32_t FollowTrack() {
+    const int32_t track = StepInputTrack();
+    if (track < 0 && g_stepInput.on) {
+        EndStepInput();
+        NotifyChange(kNoticeButtons);
+    }
+    return track;
+}
+
 }  // namespace
 
 void BeginStepInput(uint16_t track, int64_t tick) {
     g_stepInput = StepInputState{};
     g_stepInput.on = true;
-    g_stepInput.track = track;
+    g_stepInput.trackId = TrackId(g_document.song, track);
     g_stepInput.positionTick = std::max<int64_t>(tick, 0);
 }
 
 void EndStepInput() { g_stepInput = StepInputState{}; }
+
+int32_t StepInputTrack() { return g_stepInput.on ? TrackWithId(g_document.song, g_stepInput.trackId) : -1; }
 
 void StepKeyDown(int key, int velocity) {
     StepInputState& s = g_stepInput;
@@ -87,8 +101,10 @@ bool StepKeyUp(int key, int64_t lengthTicks) {
     if (!s.held.empty()) return false;
     const int64_t length = std::max<int64_t>(lengthTicks, 1);
     if (s.positionTick + length > UINT32_MAX) return false;
-    const std::vector<MidiEvent> events = ChordEvents(s.track, s.positionTick, length, s.chord);
-    EditInsertEvents(s.track, static_cast<uint32_t>(events.size()), events.data());
+    const int32_t track = FollowTrack();
+    if (track < 0) return false;
+    const std::vector<MidiEvent> events = ChordEvents(static_cast<uint16_t>(track), s.positionTick, length, s.chord);
+    EditInsertEvents(static_cast<uint32_t>(track), static_cast<uint32_t>(events.size()), events.data());
     s.steps.push_back(StepInputState::Step{s.positionTick, events});
     s.chord.clear();
     s.positionTick += length;
@@ -99,6 +115,8 @@ bool StepKeyUp(int key, int64_t lengthTicks) {
 bool StepBack(int64_t lengthTicks) {
     StepInputState& s = g_stepInput;
     if (!s.on || !s.held.empty()) return false;
+    const int32_t track = FollowTrack();
+    if (track < 0) return false;
     if (s.steps.empty()) {
         const int64_t back = std::max<int64_t>(s.positionTick - std::max<int64_t>(lengthTicks, 1), 0);
         const bool moved = back != s.positionTick;
@@ -108,7 +126,7 @@ bool StepBack(int64_t lengthTicks) {
     }
     const StepInputState::Step step = s.steps.back();
     s.steps.pop_back();
-    RemoveAdded(s.track, step.added);
+    RemoveAdded(static_cast<uint16_t>(track), step.added);
     s.positionTick = step.tick;
     ShowPosition(step.tick);
     return true;

@@ -45,6 +45,7 @@ bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
     if (count == MIDI_FAILURE) return false;
     snapshot->muted = MidiTrackGet(song, track, MIDI_TRACK_MUTED) == 1;
     snapshot->soloed = MidiTrackGet(song, track, MIDI_TRACK_SOLOED) == 1;
+    snapshot->id = MidiTrackGet(song, track, MIDI_TRACK_ID);
     if (count == 0) return true;
     const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &snapshot->events);
     if (n == 0) return false;
@@ -165,6 +166,7 @@ bool ReplayStep(MidiSong* song, EditStep& step) {
             for (size_t q = p; q < atPlace.size(); ++q) placeOf[atPlace[q]] = q;
             MidiTrackSet(song, static_cast<uint32_t>(p), MIDI_TRACK_MUTED, step.slots[slot].content.muted ? 1 : 0);
             MidiTrackSet(song, static_cast<uint32_t>(p), MIDI_TRACK_SOLOED, step.slots[slot].content.soloed ? 1 : 0);
+            MidiTrackSet(song, static_cast<uint32_t>(p), MIDI_TRACK_ID, step.slots[slot].content.id);
             continue;
         }
         const size_t from = placeOf[slot];

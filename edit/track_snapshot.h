@@ -3,7 +3,8 @@
 
 #include "edit_history.h"
 
-// Copies the track's events, the true sizes of its long blocks and its mute and solo flags.
+// Copies the track's events, the true sizes of its long blocks, its mute and solo flags and its
+// number, which a track put back by undo or redo takes again.
 // False, with `snapshot` left empty, when the engine refuses.
 bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot);
 // Whether the track holds the snapshot's events with all their bytes. Marks (the selection)

@@ -220,6 +220,8 @@ MIDIEXPORT uint64_t MIDIAPI MidiTrackGet(MidiSong* handle, uint32_t trackNumber,
         case MIDI_TRACK_END_TIME: return TruncateToU64(TicksToMicros(*song, TrackEndTick(track)));
         case MIDI_TRACK_EVENT_COUNT: return track.eventCount;
         case MIDI_TRACK_END_EVENT_TICK: return TrackEndEventTick(track);
+        case MIDI_TRACK_CHANGE_ID: return track.changeId;
+        case MIDI_TRACK_ID: return track.id;
         default: return kFailure;
     }
 }
@@ -252,6 +254,11 @@ MIDIEXPORT uint64_t MIDIAPI MidiTrackSet(MidiSong* handle, uint32_t trackNumber,
             RebuildTempoIndex(*song);
             return t;
         case MIDI_TRACK_END_EVENT_TICK: return SetTrackEndEventTick(*song, t, value);
+        case MIDI_TRACK_ID:
+            if (value == 0 || value == kFailure) return kFailure;
+            old = track.id;
+            track.id = value;
+            return old;
         default: return kFailure;
     }
 }

@@ -42,7 +42,8 @@ struct FileBytes {
 };
 
 bool ReadWholeFile(const char* fileName, FileBytes* bytes) {
-    int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    // Not waiting for a writer, as opening a pipe otherwise does: only a regular file is read.
+    int fd = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -33,6 +33,12 @@ struct MidiTrack {
     uint32_t playIndex;    // next event the player sends
     int32_t muted;
     int32_t soloed;        // 0 or 1; kept with the track, so it follows every move
+    // A number no track of the process had before, new at every change of the track's events
+    // (track property MIDI_TRACK_CHANGE_ID); it follows the track when tracks move.
+    uint64_t changeId = NextChangeId();
+    // Names the track for as long as it lives (track property MIDI_TRACK_ID): a number no track
+    // of the process had before, which follows the track when tracks move.
+    uint64_t id = NextChangeId();
 };
 
 // A chunk that is not a track ("MTrk"): kept byte for byte and written back before the

@@ -152,6 +152,18 @@ typedef struct MidiFilterRecord {
  * Song property 301 reports the lowest position of a soloed track (or the failure value when
  * none is), and setting it solos that track alone, or none. */
 #define MIDI_TRACK_SOLOED 310
+/* Read only: a number that changes whenever the track's events change (marks, mute and solo do
+ * not count), and that no other track of the process has had. It follows the track when tracks
+ * are inserted, removed or swapped, so equal numbers mean a track whose events are unchanged,
+ * wherever it stands now. */
+#define MIDI_TRACK_CHANGE_ID 311
+/* Read and write: a number that names the track for as long as it lives, never 0. Every track
+ * the engine makes (reading a file, MidiInsertTrack) gets one that no other track of the process
+ * has had, and it follows the track when tracks are inserted, removed or swapped, so a caller
+ * finds a track again wherever it stands now. Writing gives a track back the number it had, for
+ * a caller that puts a removed track back (undo); the result is the old number, and 0 or the
+ * failure value is refused. */
+#define MIDI_TRACK_ID 312
 
 /* Event properties (MidiEventGet, MidiEventSet). */
 #define MIDI_EVENT_INDEX 400

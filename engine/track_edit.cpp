@@ -43,7 +43,7 @@ MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
 }
 
 void AfterTrackChange(MidiSong& song, uint16_t track) {
-    song.changeId = NextChangeId();
+    song.tracks[track].changeId = song.changeId = NextChangeId();
     RebuildTempoIndex(song);
     if (!song.suspended) ChaseTrack(song, track);
 }

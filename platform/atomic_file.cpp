@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
+// As many links as the system follows in one path before it gives up (Linux's limit).
+constexpr int kLinkHopLimit = 40;
 constexpr int kNewFileMode = 0666;  // narrowed by the user's umask, as for any new file
 constexpr mode_t kPermissionBits = 07777;
 // What every temporary name holds between the target's name and the writer's process tag.
@@ -52,8 +54,9 @@ std::string shortened_name(const std::string& name) {
     return name.substr(0, end);
 }
 
-// The process tag of a temporary name: ".NAME.tonewerk-PID-START-COUNT" as written now, or
-// ".NAME.tonewerk-PID-COUNT" as earlier versions wrote it. "" for every other name.
+// The process tag of a temporary name: ".NAME.tonewerk-PID-START-BOOT-COUNT" as written now, or
+// ".NAME.tonewerk-PID-START-COUNT" and ".NAME.tonewerk-PID-COUNT" as earlier versions wrote it.
+// "" for every other name.
 std::string writer_of(const std::string& name) {
     const size_t mark = name.rfind(kTemporaryMark);
     if (name.empty() || name[0] != '.' || mark == std::string::npos || mark < 2) {
@@ -70,10 +73,14 @@ std::string writer_of(const std::string& name) {
             return std::string();
         }
     }
-    if (numbers.size() == 2) {
-        return numbers[0];
+    if (numbers.size() < 2 || numbers.size() > 4) {
+        return std::string();
     }
-    return numbers.size() == 3 ? numbers[0] + "-" + numbers[1] : std::string();
+    std::string tag = numbers[0];
+    for (size_t i = 1; i + 1 < numbers.size(); ++i) {
+        tag += "-" + numbers[i];
+    }
+    return tag;
 }
 
 // A new hidden file beside `target`, created exclusively so nothing else is ever overwritten.
@@ -112,6 +119,28 @@ bool carry_over_owner_and_mode(int fd, const struct stat& existing) {
     }
     // An open descriptor keeps writing whatever mode the file gets now, even a read-only one.
     return fchmod(fd, existing.st_mode & kPermissionBits) == 0;
+}
+
+// Follows the symbolic links that `path` names, one after the other, to the name of what the
+// last one points at, whether or not that is there. False, with errno ELOOP, for a chain that
+// does not end.
+bool link_destination(std::string* path) {
+    for (int hop = 0; hop < kLinkHopLimit; ++hop) {
+        struct stat info;
+        if (lstat(path->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return true;
+        }
+        std::vector<char> destination(PATH_MAX);
+        const ssize_t length = readlink(path->c_str(), destination.data(), destination.size());
+        if (length < 0) {
+            return false;
+        }
+        const std::string named(destination.data(), static_cast<size_t>(length));
+        // A relative destination is relative to the folder that holds the link.
+        *path = named[0] == '/' ? named : folder_of(*path) + "/" + named;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 }  // namespace
@@ -176,10 +205,10 @@ bool atomic_file_begin(const char* path, bool replace, AtomicFile* file) {
         return false;
     }
     if (exists && S_ISLNK(existing.st_mode)) {
-        // Saving through a link replaces the file it points at, not the link.
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved) != nullptr) {
-            target = resolved;
+        // Saving through a link replaces the file it points at, not the link; a link to a file
+        // that is not there yet makes that file.
+        if (!link_destination(&target)) {
+            return false;
         }
         exists = stat(target.c_str(), &existing) == 0;
     }

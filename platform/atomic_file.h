@@ -17,9 +17,10 @@ struct AtomicFile {
 };
 
 // Starts writing `path`, first removing what writers that no longer run left in its folder. With
-// `replace` an existing file is replaced (through a symbolic link, the file the link names): its
-// permission bits carry over to the new file, and its owner and group where the system lets this
-// process give them. Without `replace` the target must not exist. False, with nothing made, when
+// `replace` an existing file is replaced (through a symbolic link, the file the link names, which
+// is made when it is not there): its permission bits carry over to the new file, and its owner
+// and group where the system lets this process give them. Without `replace` the target must not
+// exist. False, with nothing made, when
 // the target may not be replaced (EEXIST), the user may not write it (EACCES, as for a folder the
 // user may not write), it is not a regular file, or the temporary file cannot be made.
 bool atomic_file_begin(const char* path, bool replace, AtomicFile* file);

@@ -18,7 +18,8 @@ bool file_exists(const std::string& path) {
 }
 
 int file_read_error(const std::string& path) {
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer, as opening a pipe for reading otherwise does.
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) return errno;
     struct stat info {};
     const bool folder = fstat(file, &info) == 0 && S_ISDIR(info.st_mode);

@@ -29,9 +29,13 @@ uint32_t LittleEndian32(const unsigned char* p) {
 
 class FileBytes {
 public:
-    explicit FileBytes(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    // Without waiting for a writer, as opening a pipe for reading otherwise does.
+    explicit FileBytes(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
         struct stat info {};
-        if (fd_ >= 0 && fstat(fd_, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
+        if (fd_ >= 0 && fstat(fd_, &info) == 0) {
+            size_ = static_cast<uint64_t>(info.st_size);
+            regular_ = S_ISREG(info.st_mode);
+        }
     }
     ~FileBytes() {
         if (fd_ >= 0) close(fd_);
@@ -39,6 +43,7 @@ public:
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
     bool ok() const { return fd_ >= 0; }
+    bool regular() const { return regular_; }
     uint64_t size() const { return size_; }
     // All `count` bytes at `at`, or false.
     bool Read(uint64_t at, unsigned char* out, size_t count) const {
@@ -55,6 +60,7 @@ public:
 private:
     int fd_;
     uint64_t size_ = 0;
+    bool regular_ = false;
 };
 
 // Where a RIFF "RMID" file keeps the Standard MIDI File: its "data" chunk. False for a file
@@ -107,6 +113,8 @@ MidiFileCheck check_midi_file(const std::string& path) {
         check.systemError = errno;
         return check;
     }
+    // Such a thing tells no size (it reads as empty) and may never end.
+    if (!file.regular()) return Problem(MidiFileProblem::kNotAFile);
     if (file.size() == 0) return Problem(MidiFileProblem::kEmpty);
     uint64_t start = 0, end = file.size();
     bool isRiff = false;

@@ -10,6 +10,7 @@ enum class MidiFileProblem {
     kNone,            // nothing wrong that the chunk headers show
     kUnreadable,      // the system refuses to read it: see systemError
     kEmpty,           // no bytes at all
+    kNotAFile,        // a device, a pipe or a socket: no regular file, whatever it gives to read
     kNotMidi,         // it does not begin as a Standard MIDI File (nor as a RIFF file wrapping one)
     kHeaderCutShort,  // it begins as one, but ends inside the 14 bytes of the header
     kDamaged,         // see damagedAtByte

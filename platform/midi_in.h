@@ -65,7 +65,8 @@ void midi_in_set_thru(MidiIn* in, MidiOut* out, int channel);
 size_t midi_in_read(MidiIn* in, std::vector<MidiInMessage>* messages);
 // Messages lost since the device opened because the queue was full.
 uint64_t midi_in_overflowed(const MidiIn* in);
-// Whether the source is still there (the program's own port always is).
+// Whether the source is still there. The program's own port is while its system runs: under
+// JACK it goes with the server.
 bool midi_in_source_present(MidiIn* in);
 // Stops the input; when it returns, no delivery runs and the wake function is not called again.
 void midi_in_close(MidiIn* in);

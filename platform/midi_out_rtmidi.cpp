@@ -1,6 +1,7 @@
 // The system's MIDI ports through RtMidi: the ALSA sequencer on Linux and, while a JACK server
 // runs, its MIDI ports. Outputs and the sources of input alike. Listing and opening print nothing,
 // also where the system has no MIDI at all.
+#include <atomic>
 #include <bitset>
 #include <memory>
 
@@ -223,12 +224,45 @@ void system_port_close(void* state) {
     delete port_of(state);
 }
 
+#if defined(__linux__)
+// A JACK client of its own beside an input of JACK's: it hears the server end (killed or
+// stopped, which RtMidi does not tell and which takes the program's own port too) and looks for
+// the source's port, so that the input's client is never used from two threads.
+struct JackWatch {
+    jack_client_t* client = nullptr;
+    std::atomic<bool> serverGone{false};
+    JackWatch() = default;
+    JackWatch(const JackWatch&) = delete;
+    JackWatch& operator=(const JackWatch&) = delete;
+    ~JackWatch() {
+        if (client != nullptr) jack_client_close(client);
+    }
+};
+
+// Runs on a thread of JACK's when the server goes.
+void on_jack_shutdown(void* user) {
+    static_cast<JackWatch*>(user)->serverGone = true;
+}
+
+std::unique_ptr<JackWatch> watch_jack() {
+    auto watch = std::make_unique<JackWatch>();
+    jack_status_t status;
+    watch->client = jack_client_open("tonewerk-watch", JackNoStartServer, &status);
+    if (watch->client == nullptr) return nullptr;
+    jack_on_shutdown(watch->client, on_jack_shutdown, watch.get());
+    return watch;
+}
+#endif
+
 // An input: the source's messages arrive through RtMidi's callback on RtMidi's own thread (ALSA)
-// or JACK's process thread. A second, unopened RtMidi object of the same system looks for the
-// source, so that the open one is never used from two threads.
+// or JACK's process thread. Under ALSA a second, unopened RtMidi object of the same system looks
+// for the source, so that the open one is never used from two threads; under JACK a JackWatch.
 struct InputPort {
+#if defined(__linux__)
+    std::unique_ptr<JackWatch> jackWatch;  // closed last: the input's client goes first
+#endif
     std::unique_ptr<RtMidiIn> rtmidi;
-    std::unique_ptr<RtMidiIn> watcher;  // null for the program's own port, which cannot vanish
+    std::unique_ptr<RtMidiIn> watcher;  // ALSA's; none for its own port, which cannot vanish
     std::string source;
     bool failed;
     MidiInDeliver deliver;
@@ -269,6 +303,14 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
     // System exclusive is kept; clock and active sensing are never wanted.
     port->rtmidi->ignoreTypes(false, true, true);
     port->rtmidi->setCallback(on_input, port.get());
+#if defined(__linux__)
+    if (api->system == MidiSystem::kJack) {
+        port->jackWatch = watch_jack();
+        if (!port->jackWatch) {
+            return nullptr;
+        }
+    }
+#endif
     if (device->ownPort) {
         port->rtmidi->openVirtualPort(kInputPortName);
     } else {
@@ -276,9 +318,15 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
         if (chosen == port->rtmidi->getPortCount()) {
             return nullptr;
         }
-        port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
-        if (!port->watcher) {
-            return nullptr;
+        bool watched = false;
+#if defined(__linux__)
+        watched = port->jackWatch != nullptr;
+#endif
+        if (!watched) {
+            port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
+            if (!port->watcher) {
+                return nullptr;
+            }
         }
         port->rtmidi->openPort(chosen, kInputPortName);
     }
@@ -290,6 +338,12 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
 
 bool system_input_present(void* state) {
     auto* port = static_cast<InputPort*>(state);
+#if defined(__linux__)
+    if (port->jackWatch) {
+        if (port->jackWatch->serverGone) return false;
+        return port->source.empty() || jack_port_by_name(port->jackWatch->client, port->source.c_str()) != nullptr;
+    }
+#endif
     if (!port->watcher) return true;
     return find_port(*port->watcher, port->source, -1) != port->watcher->getPortCount();
 }

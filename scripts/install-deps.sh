@@ -13,6 +13,8 @@ packages=(
   xdotool desktop-file-utils midicsv
   # The Debian package: made by CPack (dpkg-shlibdeps finds its dependencies), its files checked.
   dpkg-dev appstream groff-base
+  # The session manager's messages (OSC).
+  liblo-dev
   # A JACK server for the input tests and benchmarks (its dummy driver needs no sound card). Its
   # library replaces JACK 1's libjack0, so its development files are named too: otherwise apt
   # would satisfy the swap by removing librtmidi-dev and libfluidsynth-dev, which need one of them.

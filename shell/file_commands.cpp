@@ -5,6 +5,7 @@
 #include "edit_bracket.h"
 #include "export_window.h"
 #include "file_facts.h"
+#include "input_commands.h"
 #include "meter_map.h"
 #include "midi_out.h"
 #include "modal_questions.h"
@@ -13,6 +14,7 @@
 #include "recent_files.h"
 #include "recovery_copy.h"
 #include "settings.h"
+#include "song_render.h"
 #include "split_format0.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -117,6 +119,15 @@ void TellReadInPart(const std::string& path, const ReadExtent& extent) {
     ModalMessage(text, UiString(kUiProgramName), ModalButtons::Ok, ModalIcon::Warning);
 }
 
+// The copy of the song that audio export plays gets the song's mute and solo switches, so that
+// it sounds as the song plays.
+void TakeMuteAndSolo(MidiSong* copy) {
+    const uint64_t tracks = MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT);
+    for (uint32_t track = 0; tracks != MIDI_FAILURE && track < tracks; ++track)
+        for (const uint32_t property : {MIDI_TRACK_MUTED, MIDI_TRACK_SOLOED})
+            MidiTrackSet(copy, track, property, MidiTrackGet(g_document.song, track, property) == 1 ? 1 : 0);
+}
+
 bool ReadFormatZero(MidiSong* song) {
     uint64_t address = MidiGet(song, MIDI_SONG_HEADER);
     if (address == MIDI_FAILURE || address == 0) return false;
@@ -134,6 +145,9 @@ std::string HomeFolder() {
 }
 
 int ConfirmDiscard(const std::string& caption) {
+    // A take and step input belong to the song that may go: the take goes into it first, so
+    // that the question below covers it.
+    EndTakeAndStepInput();
     if (g_document.saved) return 1;
     switch (ModalMessage(UiString(kUiSaveQuestion), caption, ModalButtons::YesNoCancel,
                          ModalIcon::Question)) {
@@ -150,6 +164,10 @@ int SaveSong(const std::string& pathToTest) {
         !ModalSaveFile(TipText(kTipSaveAs), DialogStart(), UiStringParts(kUiFileFilter), UiString(kUiDefaultExtension),
                        &path))
         return 0;
+    return SaveSongTo(path);
+}
+
+int SaveSongTo(const std::string& path) {
     errno = 0;
     bool written = MidiEncode(g_document.song, path.c_str(), 1) != 0;
     int reason = errno;
@@ -189,12 +207,16 @@ bool OpenSongFile(const std::string& path) {
     }
     TakeSong(song, path);
     RememberFile(path);
-    // What was lost in reading is a change the user has not saved.
     const ReadExtent extent = ExtentOf(song);
+    // Splitting is part of opening, not an edit: the song stays as its file has it (Save writes
+    // the tracks as format 1), the history starts after it, so that no undo leads back to the
+    // one track, and the view starts on the first of the new tracks with notes.
+    if (ReadFormatZero(song)) {
+        SplitFormat0();
+        ShowNewSong();
+    }
+    // What was lost in reading is a change the user has not saved.
     if (extent.InPart()) g_document.saved = false;
-
-    // Splitting is part of opening: the history starts after it.
-    if (ReadFormatZero(song)) SplitFormat0();
     ClearHistory();
     RefreshToolbar();
     if (extent.InPart()) TellReadInPart(path, extent);
@@ -313,7 +335,8 @@ void ExportSongAudio() {
                        UiStringParts(kUiWavFilter), UiString(kUiWavExtension), &wavPath))
         return;
     // The render runs on the manual clock, which the player must not run on meanwhile; and it
-    // reads the song as it is now from a file of its own, which goes afterwards.
+    // plays a song of its own, the song as it is now written to a file and read back at once:
+    // the file goes before the render starts, so that a kill during the render leaves nothing.
     MidiStop(g_document.song);
     RefreshToolbar();
     const char* temporaryFolder = std::getenv("TMPDIR");
@@ -323,11 +346,19 @@ void ExportSongAudio() {
     errno = 0;
     const bool snapshot = fd >= 0 && MidiEncode(g_document.song, songPath.c_str(), 1) != 0;
     const int reason = errno;
-    if (fd >= 0) close(fd);
+    OpenedSong copy;
+    if (snapshot) copy = OpenSongForRender(songPath.c_str());
+    if (fd >= 0) {
+        close(fd);
+        unlink(songPath.c_str());
+    }
     ExportOutcome outcome;
-    if (snapshot) outcome = RunExportWindow(songPath, wavPath);
-    else outcome.error = std::strerror(reason != 0 ? reason : EIO);
-    if (fd >= 0) unlink(songPath.c_str());
+    if (copy.song) {
+        TakeMuteAndSolo(copy.song);
+        outcome = RunExportWindow(copy, wavPath);
+    } else {
+        outcome.error = snapshot ? copy.error : std::strerror(reason != 0 ? reason : EIO);
+    }
     if (!outcome.error.empty())
         ModalMessage(UiString(kUiExportFailed) + "\n\n" + wavPath + "\n" + outcome.error, UiString(kUiError),
                      ModalButtons::Ok, ModalIcon::Error);

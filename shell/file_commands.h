@@ -4,13 +4,17 @@
 
 #include <string>
 
-// When the song has unsaved changes, asks whether to save them. 1 to go on (saved, or the
-// changes are to be dropped), 0 to stop the command (Cancel, or Yes whose save did not happen).
+// Ends a take under way, which goes into the song, and step input; then, when the song has
+// unsaved changes, asks whether to save them. 1 to go on (saved, or the changes are to be
+// dropped), 0 to stop the command (Cancel, or Yes whose save did not happen).
 int ConfirmDiscard(const std::string& caption);
 // Writes the song to `pathToTest` when a file exists there, else to a file chosen in the save
 // dialog. 1 when the song was written (its recovery copy then goes); 0 when the dialog was
 // cancelled or the write failed (the failure is reported and the song stays unsaved).
 int SaveSong(const std::string& pathToTest);
+// Writes the song to `path` without asking; the song then belongs to that file. 1 when written,
+// 0 when the write failed (told to the user; the song stays unsaved).
+int SaveSongTo(const std::string& path);
 // Asks to save, shows the open dialog and opens the chosen file.
 void OpenSong();
 // Opens recent file `index` (recent_files.h) after the save question; a file that can no

@@ -14,6 +14,7 @@
 #include "recording.h"
 #include "step_input.h"
 #include "text_resources.h"
+#include "track_identity.h"
 #include "view.h"
 
 #include <FL/Fl.H>
@@ -26,6 +27,8 @@ namespace {
 
 // How often a take looks for its source while it records.
 constexpr double kSourceCheckSeconds = 0.25;
+// A take is drawn at most this often as it grows, however fast messages come.
+constexpr double kTakeFrameSeconds = 1.0 / 60;
 // The count-in's first click comes this long after the key, so that it is never cut short.
 constexpr int64_t kCountInLeadMicros = 100000;
 
@@ -36,6 +39,7 @@ struct InputState {
     bool metronome = false;
     bool recording = false;
     Take take;
+    bool takeGrew = false;  // messages went into the take since it was last drawn
     uint64_t lostReported = 0;  // messages lost in floods that the user has been told of
     std::vector<MidiInMessage> arrived;
     ClickPlan followed;  // what the metronome follows while no take runs
@@ -95,13 +99,10 @@ void TakeArrivals(void*) {
     if (g_input.in == nullptr) return;
     g_input.arrived.clear();
     midi_in_read(g_input.in, &g_input.arrived);
-    bool recorded = false;
     for (const MidiInMessage& message : g_input.arrived) {
-        if (g_input.recording) recorded = RecordMessage(&g_input.take, message) || recorded;
+        if (g_input.recording) g_input.takeGrew = RecordMessage(&g_input.take, message) || g_input.takeGrew;
         StepFromInput(message);
     }
-    // The take shows as it grows.
-    if (recorded) RequestRedraw();
     const uint64_t lost = midi_in_overflowed(g_input.in);
     if (lost > g_input.lostReported) {
         g_input.lostReported = lost;
@@ -112,17 +113,26 @@ void TakeArrivals(void*) {
 // Runs on the input's thread: only asks the GUI thread to read.
 void WakeForArrivals(void*) { Fl::awake(TakeArrivals, nullptr); }
 
-void CheckSource(void*) {
+// About 60 times a second while a take runs: the count-in's notes go in at the downbeat, and the
+// take is drawn when it grew, or while keys are held (their notes grow with time). While the
+// song plays, following it draws the take already.
+void ShowTake(void*) {
     if (!g_input.recording) return;
-    if (midi_in_source_present(g_input.in)) {
-        // Keys held down grow on screen also when nothing else arrives.
-        if (!g_input.take.held.none()) RequestRedraw();
-        Fl::repeat_timeout(kSourceCheckSeconds, CheckSource);
-        return;
-    }
-    TakeArrivals(nullptr);
-    EndRecording(false);
-    Tell(UiString(kUiInputVanished) + "\n\n" + midi_in_name(g_input.device));
+    const size_t before = g_input.take.events.size();
+    TakeReached(&g_input.take, midi_in_now_micros());
+    const bool grew = g_input.takeGrew || g_input.take.events.size() != before || g_input.take.held.any();
+    g_input.takeGrew = false;
+    if (grew && !FollowingPlayback()) RequestRedraw();
+    // From now, not from when this was due: a drawing slower than a frame leaves time between.
+    Fl::add_timeout(kTakeFrameSeconds, ShowTake);
+}
+
+// The input box's entries: no input, then every source there is now.
+void FillInputBox() {
+    const std::string problem = midi_in_unavailable();
+    std::vector<std::string> entries{problem.empty() ? UiString(kUiNoInput) : UiString(kUiInputsUnavailable) + problem};
+    for (int32_t device = 0; device < midi_in_count(); ++device) entries.push_back(midi_in_name(device));
+    SetComboEntries(kComboInput, entries);
 }
 
 void OpenInput(int32_t device) {
@@ -141,13 +151,30 @@ void OpenInput(int32_t device) {
     NotifyChange(kNoticeButtons);
 }
 
+// Four times a second while a take runs. A source that went away (unplugged, or its sound
+// server ended) ends the take, which keeps what was played; the user is told, and the box lists
+// what is there now, with no input chosen. The input closes before the listing: JACK's library
+// frees every client of a server that ended when another client opens, as listing does.
+void CheckSource(void*) {
+    if (!g_input.recording) return;
+    if (midi_in_source_present(g_input.in)) {
+        Fl::repeat_timeout(kSourceCheckSeconds, CheckSource);
+        return;
+    }
+    TakeArrivals(nullptr);
+    EndRecording(false);
+    const std::string name = midi_in_name(g_input.device);
+    midi_in_rescan();
+    OpenInput(kMidiInNone);
+    FillInputBox();
+    SelectEntry(kComboInput, 0);
+    Tell(UiString(kUiInputVanished) + "\n\n" + name);
+}
+
 }  // namespace
 
 void ListInputDevices() {
-    const std::string problem = midi_in_unavailable();
-    std::vector<std::string> entries{problem.empty() ? UiString(kUiNoInput) : UiString(kUiInputsUnavailable) + problem};
-    for (int32_t device = 0; device < midi_in_count(); ++device) entries.push_back(midi_in_name(device));
-    SetComboEntries(kComboInput, entries);
+    FillInputBox();
     OpenInput(midi_in_default());
     SelectEntry(kComboInput, g_input.device + 1);
 }
@@ -175,8 +202,10 @@ void ToggleRecord() {
     const RecordMode mode = Fl::event_state(FL_SHIFT) ? RecordMode::kReplace : RecordMode::kMerge;
     g_input.take = BeginTake(song, g_view.currentTrack, mode, startTick, plan.playMicros);
     g_input.recording = true;
+    g_input.takeGrew = false;
     ShowTakeInProgress(&g_input.take);
     StartClicks(plan);
+    Fl::add_timeout(kTakeFrameSeconds, ShowTake);
     if (g_input.in != nullptr) Fl::add_timeout(kSourceCheckSeconds, CheckSource);
     NotifyChange(kNoticeButtons);
 }
@@ -186,6 +215,7 @@ void EndRecording(bool stopSong) {
     const int64_t stopMicros = midi_in_now_micros();
     StopClicks();
     Fl::remove_timeout(CheckSource);
+    Fl::remove_timeout(ShowTake);
     TakeArrivals(nullptr);
     g_input.recording = false;
     ShowTakeInProgress(nullptr);
@@ -194,13 +224,29 @@ void EndRecording(bool stopSong) {
     } else {
         MidiPause(g_document.song);
     }
-    // A take of a song that is gone (a new song came during it) has nowhere to go.
-    if (g_input.take.song == g_document.song) FinishTake(&g_input.take, stopMicros);
+    // New and Open end a take before the song goes (EndTakeAndStepInput); a take of another song
+    // than the document's has nowhere to go.
+    bool intoNewTrack = false;
+    if (g_input.take.song == g_document.song) {
+        const bool trackGone = TrackWithId(g_document.song, g_input.take.trackId) < 0;
+        intoNewTrack = FinishTake(&g_input.take, stopMicros) && trackGone;
+    }
     g_input.take = Take{};
     FollowWithMetronome(true);
     NotifyChange(kNoticeButtons);
     RequestRedraw();
     KeepFollowing();
+    if (intoNewTrack) {
+        SelectTrack(static_cast<uint32_t>(MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT) - 1));
+        Tell(UiString(kUiTakeInNewTrack));
+    }
+}
+
+void EndTakeAndStepInput() {
+    EndRecording(false);
+    if (!g_stepInput.on) return;
+    EndStepInput();
+    NotifyChange(kNoticeButtons);
 }
 
 void ToggleThru() {
@@ -246,6 +292,7 @@ void CloseInput() {
     ShowTakeInProgress(nullptr);
     StopClicks();
     Fl::remove_timeout(CheckSource);
+    Fl::remove_timeout(ShowTake);
     EndStepInput();
     midi_in_close(g_input.in);
     g_input = InputState{};

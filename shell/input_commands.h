@@ -14,8 +14,13 @@ void ChooseInputDevice();
 // Pressed again (or Space, or Stop: EndRecording), it ends the take as one undo step.
 void ToggleRecord();
 bool Recording();
-// Ends a take under way (or its count-in); `stopSong` stops the song, else it pauses there.
+// Ends a take under way (or its count-in); `stopSong` stops the song, else it pauses there. A
+// take whose track was removed meanwhile goes into a new track, which becomes the current one,
+// and the user is told.
 void EndRecording(bool stopSong);
+// Before the song goes (New, Open, quitting): a take under way goes into it as one undo step,
+// so that the question about unsaved changes covers it, and step input ends.
+void EndTakeAndStepInput();
 
 void ToggleThru();
 void ToggleMetronome();

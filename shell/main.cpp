@@ -10,6 +10,7 @@
 #include "recovery_copy.h"
 #include "recovery_offer.h"
 #include "screenshot.h"
+#include "session_manager.h"
 #include "settings.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
         std::printf("tonewerk %s\n", TONEWERK_VERSION);
         return 0;
     }
+    // The toolkit's thread support, before any thread exists: the MIDI input's thread and the
+    // audio export's wake the window through it (Fl::awake). The window's thread keeps the lock,
+    // which the event loop lets go while it waits.
+    Fl::lock();
     LoadTextResources();
     // A screenshot or a timed start shows the program as it starts for a new user.
     const bool unattended = !line.screenshot.empty() || line.quitAfterFirstPaint;
@@ -127,9 +132,13 @@ int main(int argc, char** argv) {
     // by default, and copies of unsaved work are left for a start with someone there.
     if (unattended) ModalScript({});
     StartRecoveryCopies();
+    // In a session the manager names the song, and nothing asks: copies of unsaved work wait
+    // for a start outside the session.
+    const bool session = !unattended && StartSessionManagement(argv[0]);
     // A song restored from a copy is asked about before the file named at start replaces it.
-    const bool restored = !unattended && OfferLeftRecoveryCopies();
-    if (!line.file.empty() && (!restored || ConfirmDiscard(UiString(kUiOpenCaption))) && OpenSongFile(line.file) &&
+    const bool restored = !unattended && !session && OfferLeftRecoveryCopies();
+    if (!session && !line.file.empty() && (!restored || ConfirmDiscard(UiString(kUiOpenCaption))) &&
+        OpenSongFile(line.file) &&
         line.track > 0 &&
         static_cast<uint64_t>(line.track) < MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)) {
         SelectTrack(static_cast<uint32_t>(line.track));
@@ -153,6 +162,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     Fl::run();
+    StopSessionManagement();
     if (!unattended) {
         KeepWindowAndView(*MainWindow());
         SaveSettings();

@@ -8,6 +8,7 @@
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "undo_history.h"
+#include "view.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -48,6 +49,7 @@ constexpr MenuLine kMenuLines[] = {
     {kUiMenuEdit, kCmdTransposeDown, kPlain},
     {kUiMenuEdit, kCmdOctaveUp, kPlain},
     {kUiMenuEdit, kCmdOctaveDown, kDividerAfter},
+    {kUiMenuEdit, kQuantizeNowEntry, kPlain},
     {kUiMenuEdit, kCmdQuantize, kPlain},
     {kUiMenuView, kCmdZoomIn, kPlain},
     {kUiMenuView, kCmdZoomOut, kPlain},
@@ -117,6 +119,7 @@ MenuParts g_menu;
 void* IdData(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 void OnCommand(Fl_Widget*, void* id) { RunCommand(static_cast<int>(reinterpret_cast<intptr_t>(id))); }
+void OnQuantizeNow(Fl_Widget*, void*) { QuantizeCurrentTrack(); }
 void OnRecentFile(Fl_Widget*, void* index) { OpenRecentSong(static_cast<size_t>(reinterpret_cast<intptr_t>(index))); }
 
 const char* Keep(const std::string& label) { return g_menu.labels.emplace_back(label).c_str(); }
@@ -184,7 +187,9 @@ void RebuildMenuBar() {
             AddRecentFiles((line.flags & kDividerAfter) ? FL_MENU_DIVIDER : 0);
             continue;
         }
-        g_menu.items.push_back(Item(Keep(UiString(kUiFirstCommandLabel + line.id)), CommandShortcut(line.id), OnCommand,
+        const bool quantizeNow = line.id == kQuantizeNowEntry;
+        const int label = quantizeNow ? kUiQuantizeTitle : kUiFirstCommandLabel + line.id;
+        g_menu.items.push_back(Item(Keep(UiString(label)), CommandShortcut(line.id), quantizeNow ? OnQuantizeNow : OnCommand,
                                     IdData(line.id), CommandFlags(line)));
     }
     g_menu.items.push_back(Fl_Menu_Item{});

@@ -1,265 +1,198 @@
 #include "recovery_copy.h"
 
-#include "atomic_file.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "modal_questions.h"
+#include "open_failure.h"
 #include "process_tag.h"
-#include "track_snapshot.h"
+#include "recovery_writer.h"
+#include "text_resources.h"
 #include "user_folders.h"
 
 #include <FL/Fl.H>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
 
 namespace {
 
-constexpr double kCopyEverySeconds = 30;
-// A copy that falls due while an edit is open, or that a change overtook, is tried again this
-// much later.
-constexpr double kRetrySeconds = 1;
-constexpr uint64_t kNoState = UINT64_MAX;
-// This run's copy is "unsaved-TAG.mid", with the song's own path in "unsaved-TAG.path".
+// Events copied out of the song in one pass of the event loop: about a millisecond of work.
+constexpr uint64_t kEventsPerPass = 32768;
+constexpr uint64_t kNoChange = UINT64_MAX;
 constexpr char kCopyPrefix[] = "unsaved-";
-constexpr char kSongSuffix[] = ".mid";
-constexpr char kNoteSuffix[] = ".path";
+constexpr const char* kCopySuffixes[] = {".mid", ".steps", ".path"};
 
-// A copy of the song on its way to the writer, which owns it once handed over.
-struct Job {
-    std::vector<TrackSnapshot> tracks;
-    uint32_t division = 0;
-    std::string songPath, folder, copyPath, notePath;
-    uint64_t generation = 0;
-
-    Job() = default;
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-    ~Job() {
-        for (TrackSnapshot& track : tracks) ReleaseSnapshot(track);
-    }
-};
-
-// The writer thread and what it shares with the GUI thread, under `lock`.
-struct Writer {
-    std::mutex lock;
-    std::condition_variable wake, idle;
-    std::thread thread;
-    std::unique_ptr<Job> pending;  // the newest copy not yet taken up; a newer one replaces it
-    bool busy = false, stopping = false;
-    // Raised by every removal: what a job handed over before it writes is removed again.
-    uint64_t generation = 0;
-};
-Writer g_writer;
-// Set by the writer when a copy could not be written, so the GUI thread tries again.
-std::atomic<bool> g_writeFailed{false};
-
-// The GUI thread's side.
+// The window's thread's side.
 struct Keeper {
     bool started = false;
-    bool timerArmed = false;
+    bool stepping = false;  // OnCopyStep runs once per pass
     bool copyExists = false;
-    uint64_t copiedState = kNoState;  // the history state of the last copy handed over
-    bool copiedOnce = false;
-    std::chrono::steady_clock::time_point copiedAt;
+    bool failureTold = false;
+    // The state last handed to the writer: its song's change number, and its tracks' in order.
+    // Both are numbers no other song or track of the process has had.
+    uint64_t handedChange = kNoChange;
+    std::vector<uint64_t> handedTracks;
 };
 Keeper g_keeper;
 
-std::string OwnPath(const char* suffix) { return RecoveryFolder() + "/" + kCopyPrefix + process_tag() + suffix; }
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The note beside a copy.
-std::string NoteOf(const std::string& copyPath) {
-    return copyPath.substr(0, copyPath.size() - (sizeof kSongSuffix - 1)) + kNoteSuffix;
-}
-
-bool WriteNote(const std::string& path, const std::string& songPath) {
-    AtomicFile file;
-    if (!atomic_file_begin(path.c_str(), true, &file)) return false;
-    if (!atomic_file_write(file, songPath.data(), songPath.size())) {
-        atomic_file_abandon(&file);
-        return false;
-    }
-    return atomic_file_commit(&file);
-}
-
-std::string ReadNote(const std::string& path) {
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
-// Runs on the writer thread. The song built here is the writer's alone, never the document's:
-// no player runs on it, and no edit bracket is wanted.
-bool WriteJob(const Job& job) {
-    // The note goes first, so that a copy never stands without it.
-    if (!MakeUserFolder(job.folder) || !WriteNote(job.notePath, job.songPath)) return false;
-    MidiSong* song = nullptr;
-    if (!MidiCreate(MIDI_DEVICE_NONE, job.division, &song)) return false;
-    bool built = true;
-    for (uint32_t track = 0; built && track < job.tracks.size(); ++track)
-        built = MidiInsertTrack(song, track) != 0 && RestoreTrack(song, track, job.tracks[track]);
-    const bool written = built && MidiEncode(song, job.copyPath.c_str(), 1) != 0;
-    MidiClose(song);
-    return written;
-}
-
-// The writer thread: takes up one job at a time until it is told to stop.
-void WriteJobs() {
-    std::unique_lock<std::mutex> held(g_writer.lock);
-    for (;;) {
-        g_writer.wake.wait(held, [] { return g_writer.stopping || g_writer.pending; });
-        if (g_writer.stopping) return;
-        std::unique_ptr<Job> job = std::move(g_writer.pending);
-        g_writer.busy = true;
-        held.unlock();
-        if (!WriteJob(*job)) g_writeFailed = true;
-        held.lock();
-        // Removed while it was being written: it goes again.
-        if (job->generation != g_writer.generation) {
-            unlink(job->copyPath.c_str());
-            unlink(job->notePath.c_str());
-        }
-        g_writer.busy = false;
-        g_writer.idle.notify_all();
-        // Its events are released without the lock, which the GUI thread never waits for long.
-        held.unlock();
-        job.reset();
-        held.lock();
-    }
-}
-
-// A copy being taken from the song, one track per pass of the event loop, so that the window
-// never stops for long however large the song. It holds one state of the song: a change before
-// it is complete drops it.
-struct Capture {
-    std::unique_ptr<Job> job;
-    MidiSong* song = nullptr;
-    uint64_t state = kNoState;
-    uint32_t nextTrack = 0;
+// A track being copied.
+struct PendingTrack {
+    std::shared_ptr<TrackCopy> copy = std::make_shared<TrackCopy>();
+    uint32_t copiedEvents = 0;
 };
-Capture g_capture;
+// The tracks being copied, by change number: a track whose number is unchanged is still the one
+// whose copy began, wherever it stands now and whatever else changed.
+std::unordered_map<uint64_t, PendingTrack> g_pending;
 
-void OnCopyDue(void*);
-void OnCaptureStep(void*);
-
-void DropCapture() {
-    Fl::remove_idle(OnCaptureStep);
-    g_capture = Capture{};
+void ForgetHanded() {
+    g_keeper.handedChange = kNoChange;
+    g_keeper.handedTracks.clear();
 }
 
-// Starts a copy of the song as it is now; false when there is nothing to copy to.
-bool BeginCapture() {
-    DropCapture();
-    // The next copy is due kCopyEverySeconds after this one, also when this one fails.
-    g_keeper.copiedOnce = true;
-    g_keeper.copiedAt = std::chrono::steady_clock::now();
+bool CopyDue() { return MidiGet(g_document.song, MIDI_SONG_CHANGE_ID) != g_keeper.handedChange; }
+
+// Copies up to `budget` events of the tracks that changed since the state last handed on; once
+// every track of the song as it is now is at hand, hands that state to the writer. True when
+// nothing is left to do for now.
+bool AdvanceCopy(uint64_t budget) {
+    const std::string folder = RecoveryFolder();
+    if (RecoveryWriterLostState()) ForgetHanded();
+    if (folder.empty() || !CopyDue()) return true;
     MidiSong* song = g_document.song;
-    const uint64_t trackCount = MidiGet(song, MIDI_SONG_TRACK_COUNT);
-    const uint64_t division = MidiGet(song, MIDI_SONG_DIVISION);
-    if (RecoveryFolder().empty() || trackCount == MIDI_FAILURE || division == MIDI_FAILURE) return false;
-    auto job = std::make_unique<Job>();
-    job->tracks.resize(trackCount);
-    job->division = static_cast<uint32_t>(division);
-    job->songPath = g_document.currentPath;
-    job->folder = RecoveryFolder();
-    job->copyPath = OwnPath(kSongSuffix);
-    job->notePath = OwnPath(kNoteSuffix);
-    g_capture.job = std::move(job);
-    g_capture.song = song;
-    g_capture.state = CurrentStateId(g_document.history);
+    const uint64_t change = MidiGet(song, MIDI_SONG_CHANGE_ID);
+    const uint64_t count = MidiGet(song, MIDI_SONG_TRACK_COUNT), division = MidiGet(song, MIDI_SONG_DIVISION);
+    if (count == MIDI_FAILURE || division == MIDI_FAILURE) return true;
+    std::unordered_map<uint64_t, uint32_t> handedPlace;
+    for (uint32_t t = 0; t < g_keeper.handedTracks.size(); ++t) handedPlace.emplace(g_keeper.handedTracks[t], t);
+
+    std::vector<uint64_t> tracks(count);
+    bool complete = true;
+    for (uint32_t t = 0; t < count; ++t) {
+        tracks[t] = MidiTrackGet(song, t, MIDI_TRACK_CHANGE_ID);
+        if (handedPlace.count(tracks[t])) continue;
+        PendingTrack& pending = g_pending[tracks[t]];
+        const uint64_t events = MidiTrackGet(song, t, MIDI_TRACK_EVENT_COUNT);
+        if (events == MIDI_FAILURE) return false;
+        while (pending.copiedEvents < events && budget > 0) {
+            const uint64_t take = std::min<uint64_t>(budget, events - pending.copiedEvents);
+            MidiEvent* copied = nullptr;
+            const uint32_t got = MidiGetTrackEvents(song, t, pending.copiedEvents, pending.copiedEvents + take - 1,
+                                                    MIDI_UNIT_INDEX, &copied);
+            // Refused (memory ran out): tried again on the next pass.
+            if (got != take) {
+                if (got) MidiCleanEvents(got, copied);
+                return false;
+            }
+            pending.copy->windows.emplace_back(copied, got);
+            pending.copiedEvents += got;
+            budget -= got;
+        }
+        complete = complete && pending.copiedEvents >= events;
+    }
+    // Copies of tracks that changed again are of no use any more.
+    for (auto it = g_pending.begin(); it != g_pending.end();)
+        it = std::find(tracks.begin(), tracks.end(), it->first) == tracks.end() ? g_pending.erase(it) : std::next(it);
+    if (!complete) return false;
+
+    CopyJob job;
+    job.folder = folder;
+    job.songPath = g_document.currentPath;
+    job.division = static_cast<uint16_t>(division);
+    for (uint64_t track : tracks) {
+        CopySource source;
+        const auto handed = handedPlace.find(track);
+        if (handed != handedPlace.end()) source.before = handed->second;
+        else source.copy = g_pending[track].copy;
+        job.tracks.push_back(std::move(source));
+    }
+    g_pending.clear();
+    HandToRecoveryWriter(std::move(job));
+    g_keeper.handedChange = change;
+    g_keeper.handedTracks = std::move(tracks);
+    g_keeper.copyExists = true;
     return true;
 }
 
-// Copies the next track; true while tracks remain. A track that cannot be copied drops the copy.
-bool CaptureNextTrack() {
-    std::vector<TrackSnapshot>& tracks = g_capture.job->tracks;
-    if (g_capture.nextTrack < tracks.size() &&
-        !CaptureTrack(g_capture.song, g_capture.nextTrack, &tracks[g_capture.nextTrack])) {
-        DropCapture();
-        return false;
-    }
-    return ++g_capture.nextTrack < tracks.size();
+void OnCopyStep(void*);
+
+void StopStepping() {
+    Fl::remove_idle(OnCopyStep);
+    g_keeper.stepping = false;
 }
 
-// Gives the complete copy to the writer, replacing one it has not taken up yet.
-void HandOver() {
-    g_keeper.copiedState = g_capture.state;
-    g_keeper.copyExists = true;
-    std::unique_ptr<Job> replaced;
-    {
-        std::lock_guard<std::mutex> held(g_writer.lock);
-        g_capture.job->generation = g_writer.generation;
-        replaced = std::move(g_writer.pending);
-        g_writer.pending = std::move(g_capture.job);
-        if (!g_writer.thread.joinable()) g_writer.thread = std::thread(WriteJobs);
-    }
-    g_writer.wake.notify_one();
-    g_capture = Capture{};
+// An idle callback runs once per pass of the event loop, with the window's events between.
+void OnCopyStep(void*) {
+    if (g_document.saved || EditDepth() > 0 || AdvanceCopy(kEventsPerPass)) StopStepping();
+}
+
+// The first write that failed, told once: from then on changes are not safe until saved.
+void TellWriteFailure() {
+    const int reason = g_keeper.failureTold ? 0 : RecoveryWriteFailure();
+    // Not over another modal window: told once that one is answered.
+    if (reason == 0 || Fl::modal() != nullptr) return;
+    g_keeper.failureTold = true;
+    ModalMessage(FileFailureText(kUiCopiesNotWritten, RecoveryFolder(), reason), UiString(kUiProgramName),
+                 ModalButtons::Ok, ModalIcon::Warning);
 }
 
 // Runs after every pass of the event loop: removes the copy of a song that is saved again, and
-// schedules one for changes that have none, at most every kCopyEverySeconds.
+// starts copying the changes of a completed edit step.
 void LookForDueCopy(void*) {
     if (g_document.saved) {
         if (g_keeper.copyExists) RemoveRecoveryCopy();
         return;
     }
-    if (g_writeFailed.exchange(false)) g_keeper.copiedState = kNoState;
-    if (g_keeper.timerArmed || CurrentStateId(g_document.history) == g_keeper.copiedState) return;
-    double waitSeconds = 0;
-    if (g_keeper.copiedOnce) {
-        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_keeper.copiedAt;
-        waitSeconds = std::max(0.0, kCopyEverySeconds - since.count());
-    }
-    Fl::add_timeout(waitSeconds, OnCopyDue);
-    g_keeper.timerArmed = true;
+    TellWriteFailure();
+    if (g_keeper.stepping || EditDepth() > 0 || RecoveryFolder().empty() || !CopyDue()) return;
+    Fl::add_idle(OnCopyStep);
+    g_keeper.stepping = true;
 }
 
-void OnCopyDue(void*) {
-    if (EditDepth() > 0) {
-        Fl::repeat_timeout(kRetrySeconds, OnCopyDue);
-        return;
-    }
-    if (g_document.saved || CurrentStateId(g_document.history) == g_keeper.copiedState || !BeginCapture()) {
-        g_keeper.timerArmed = false;
-        return;
-    }
-    // An idle callback runs once per pass of the event loop, with the window's events between;
-    // a timeout of no delay would run again within the same pass.
-    Fl::add_idle(OnCaptureStep);
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-void OnCaptureStep(void*) {
-    const bool unchanged = g_document.song == g_capture.song && CurrentStateId(g_document.history) == g_capture.state &&
-                           !g_document.saved && EditDepth() == 0;
-    if (!unchanged) {
-        // Tried again soon, on the song as it is then.
-        DropCapture();
-        Fl::add_timeout(kRetrySeconds, OnCopyDue);
-        return;
+// The files of the copy whose whole song is `copyPath`.
+CopyFiles FilesBeside(const std::string& copyPath) {
+    const std::string stem = copyPath.substr(0, copyPath.size() - std::string(kCopySuffixes[0]).size());
+    return {copyPath, stem + kCopySuffixes[1], stem + kCopySuffixes[2]};
+}
+
+// The song's path from a copy's note. A path, with the zero that ends it, fits in PATH_MAX
+// bytes: no more is read, and a longer note is damaged, as is one that is no regular file.
+std::string ReadNote(const std::string& path, bool* damaged) {
+    *damaged = true;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    struct stat info {};
+    std::string text(PATH_MAX, '\0');
+    size_t got = 0;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        for (ssize_t done; got < text.size() && (done = read(fd, &text[got], text.size() - got)) != 0;) {
+            if (done < 0 && errno == EINTR) continue;
+            if (done < 0) break;
+            got += static_cast<size_t>(done);
+        }
+        *damaged = got == text.size();
     }
-    if (CaptureNextTrack()) return;
-    Fl::remove_idle(OnCaptureStep);
-    if (g_capture.job) HandOver();
-    g_keeper.timerArmed = false;
+    close(fd);
+    text.resize(got);
+    *damaged = *damaged || text.find('\0') != std::string::npos;
+    return *damaged ? std::string() : text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -274,52 +207,26 @@ void StartRecoveryCopies() {
 
 void StopRecoveryCopies() {
     Fl::remove_check(LookForDueCopy);
-    Fl::remove_timeout(OnCopyDue);
-    DropCapture();
     if (g_keeper.copyExists) RemoveRecoveryCopy();
-    {
-        std::lock_guard<std::mutex> held(g_writer.lock);
-        g_writer.stopping = true;
-    }
-    g_writer.wake.notify_one();
-    if (g_writer.thread.joinable()) g_writer.thread.join();
-    g_writer.pending.reset();
-    g_writer.stopping = false;
+    StopStepping();
+    g_pending.clear();
+    StopRecoveryWriter();
     g_keeper = Keeper{};
 }
 
-void WriteRecoveryCopyNow() {
-    if (!BeginCapture()) return;
-    while (CaptureNextTrack()) {
-    }
-    if (g_capture.job) HandOver();
-}
-
-void WaitForRecoveryWriter() {
-    std::unique_lock<std::mutex> held(g_writer.lock);
-    g_writer.idle.wait(held, [] { return !g_writer.pending && !g_writer.busy; });
-}
+void WriteRecoveryCopyNow() { AdvanceCopy(UINT64_MAX); }
 
 void RemoveRecoveryCopy() {
-    Fl::remove_timeout(OnCopyDue);
-    DropCapture();
-    g_keeper.timerArmed = false;
-    std::unique_ptr<Job> dropped;
-    {
-        std::lock_guard<std::mutex> held(g_writer.lock);
-        ++g_writer.generation;
-        dropped = std::move(g_writer.pending);
-        if (!RecoveryFolder().empty()) {
-            unlink(OwnPath(kSongSuffix).c_str());
-            unlink(OwnPath(kNoteSuffix).c_str());
-        }
-    }
-    g_writer.idle.notify_all();
+    StopStepping();
+    g_pending.clear();
+    if (!RecoveryFolder().empty()) RemoveRecoveryFiles(RecoveryFolder());
+    // The writer keeps the state last handed to it: the next change hands only its own tracks.
     g_keeper.copyExists = false;
-    g_keeper.copiedState = kNoState;
 }
 
 bool RecoveryCopyExists() { return g_keeper.copyExists; }
+
+bool RecoveryCopyCurrent() { return !CopyDue(); }
 
 std::vector<LeftCopy> LeftRecoveryCopies() {
     std::vector<LeftCopy> copies;
@@ -327,54 +234,100 @@ std::vector<LeftCopy> LeftRecoveryCopies() {
     DIR* entries = folder.empty() ? nullptr : opendir(folder.c_str());
     if (entries == nullptr) return copies;
     const std::string own = process_tag();
-    std::vector<std::string> notes;
+    std::vector<std::string> others;
     while (const dirent* entry = readdir(entries)) {
         const std::string name = entry->d_name;
-        const bool song = EndsWith(name, kSongSuffix), note = EndsWith(name, kNoteSuffix);
+        const char* const* suffix = std::find_if(std::begin(kCopySuffixes), std::end(kCopySuffixes),
+                                                 [&](const char* end) { return EndsWith(name, end); });
         const size_t prefixBytes = sizeof kCopyPrefix - 1;
-        const size_t suffixBytes = song ? sizeof kSongSuffix - 1 : sizeof kNoteSuffix - 1;
-        if ((!song && !note) || name.compare(0, prefixBytes, kCopyPrefix) != 0 || name.size() <= prefixBytes + suffixBytes)
+        if (suffix == std::end(kCopySuffixes) || name.compare(0, prefixBytes, kCopyPrefix) != 0 ||
+            name.size() <= prefixBytes + std::string(*suffix).size())
             continue;
-        const std::string tag = name.substr(prefixBytes, name.size() - prefixBytes - suffixBytes);
+        const std::string tag = name.substr(prefixBytes, name.size() - prefixBytes - std::string(*suffix).size());
         if (tag == own || process_tag_running(tag)) continue;
+        // This user's own plain files alone: no link, pipe or device is ever opened.
         const std::string path = folder + "/" + name;
-        if (note) {
-            notes.push_back(path);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        if (suffix != std::begin(kCopySuffixes)) {
+            others.push_back(path);
             continue;
         }
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         LeftCopy copy;
         copy.copyPath = path;
-        copy.songPath = ReadNote(NoteOf(path));
         copy.madeAt = info.st_mtime;
+        const CopyFiles files = FilesBeside(path);
+        copy.songPath = ReadNote(files.note, &copy.noteDamaged);
+        struct stat steps {};
+        if (lstat(files.steps.c_str(), &steps) == 0) copy.madeAt = std::max(copy.madeAt, steps.st_mtime);
         copies.push_back(copy);
     }
     closedir(entries);
-    // A note whose copy is gone (removed, or never written) is of no use.
-    for (const std::string& note : notes) {
-        const std::string copy = note.substr(0, note.size() - (sizeof kNoteSuffix - 1)) + kSongSuffix;
-        if (access(copy.c_str(), F_OK) != 0) unlink(note.c_str());
+    // A note or a record of steps whose whole song is gone (removed, or never written) is of no use.
+    for (const std::string& other : others) {
+        const size_t dot = other.rfind('.');
+        if (access((other.substr(0, dot) + kCopySuffixes[0]).c_str(), F_OK) != 0) unlink(other.c_str());
     }
     std::sort(copies.begin(), copies.end(), [](const LeftCopy& a, const LeftCopy& b) { return a.madeAt > b.madeAt; });
     return copies;
 }
 
-std::string AdoptRecoveryCopy(const LeftCopy& copy) {
-    const std::string ownCopy = OwnPath(kSongSuffix), ownNote = OwnPath(kNoteSuffix);
-    if (rename(copy.copyPath.c_str(), ownCopy.c_str()) != 0) return std::string();
-    if (rename(NoteOf(copy.copyPath).c_str(), ownNote.c_str()) != 0) WriteNote(ownNote, copy.songPath);
-    return ownCopy;
+AdoptedCopy AdoptRecoveryCopy(const LeftCopy& copy) {
+    AdoptedCopy adopted;
+    MidiSong* song = nullptr;
+    if (!MidiOpen(copy.copyPath.c_str(), MIDI_DEVICE_NONE, &song)) {
+        adopted.failure = OpenFailureText(copy.copyPath);
+        return adopted;
+    }
+    adopted.tracksRead = MidiGet(song, MIDI_SONG_TRACK_COUNT);
+    adopted.tracksAnnounced = MidiGet(song, MIDI_SONG_TRACKS_ANNOUNCED);
+    adopted.cutShort = MidiGet(song, MIDI_SONG_CUT_SHORT) == 1;
+    adopted.readInPart = adopted.cutShort || adopted.tracksAnnounced > adopted.tracksRead;
+    if (adopted.readInPart) adopted.damagedAt = DamagedAtText(copy.copyPath);
+    CopiedSong state;
+    state.division = static_cast<uint16_t>(MidiGet(song, MIDI_SONG_DIVISION));
+    bool read = true;
+    for (uint32_t t = 0; read && t < adopted.tracksRead; ++t) {
+        state.tracks.emplace_back();
+        read = TrackChunkOf(song, t, &state.tracks.back());
+    }
+    MidiClose(song);
+    const std::string folder = RecoveryFolder();
+    if (!read) {
+        adopted.failure = FileFailureText(kUiCopyNotTakenOver, copy.copyPath, ENOMEM);
+        return adopted;
+    }
+    if (!adopted.readInPart) {
+        const StepsRead steps = ApplySteps(FilesBeside(copy.copyPath).steps, ReadWholeFile(copy.copyPath), &state);
+        adopted.stepsDamaged = steps.damaged;
+        adopted.stepsDamagedAtByte = steps.damagedAtByte;
+    }
+    // A song restored in part is tied to no file: saving it must not replace the one it copied.
+    const std::string songPath = adopted.Damaged() ? std::string() : copy.songPath;
+    const CopyFiles own = OwnCopyFiles(folder);
+    errno = 0;
+    if (!MakeUserFolder(folder) || !WriteWholeFile(own.note, songPath) || !WriteWholeFile(own.song, SongFileBytes(state))) {
+        adopted.failure = FileFailureText(kUiCopyNotTakenOver, folder, errno != 0 ? errno : EIO);
+        return adopted;
+    }
+    DiscardRecoveryCopy(copy);
+    SetRecoveryWriterState(folder, songPath, std::move(state));
+    adopted.path = own.song;
+    return adopted;
 }
 
 void NoteRecoveryCopyCurrent() {
-    g_keeper.copiedState = CurrentStateId(g_document.history);
-    g_keeper.copiedOnce = true;
-    g_keeper.copiedAt = std::chrono::steady_clock::now();
+    MidiSong* song = g_document.song;
+    g_keeper.handedChange = MidiGet(song, MIDI_SONG_CHANGE_ID);
+    g_keeper.handedTracks.clear();
+    const uint64_t count = MidiGet(song, MIDI_SONG_TRACK_COUNT);
+    for (uint32_t t = 0; count != MIDI_FAILURE && t < count; ++t)
+        g_keeper.handedTracks.push_back(MidiTrackGet(song, t, MIDI_TRACK_CHANGE_ID));
     g_keeper.copyExists = true;
+    g_pending.clear();
 }
 
 void DiscardRecoveryCopy(const LeftCopy& copy) {
-    unlink(copy.copyPath.c_str());
-    unlink(NoteOf(copy.copyPath).c_str());
+    const CopyFiles files = FilesBeside(copy.copyPath);
+    for (const std::string* path : {&files.song, &files.steps, &files.note}) unlink(path->c_str());
 }

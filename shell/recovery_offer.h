@@ -3,6 +3,8 @@
 #pragma once
 
 // Offers each left copy, the newest first. Yes restores it as the current song, unsaved and
-// under the path of the song it copied, and ends the offers; No deletes it; Cancel (or closing
-// the box) keeps it for the next start. True when a song was restored.
+// under the path of the song it copied, and ends the offers; a copy that could be read only in
+// part is told as a damaged file is at opening, and its song is tied to no file, so that saving
+// asks for a name rather than replace the file it copied. No deletes it; Cancel (or closing the
+// box) keeps it for the next start. True when a song was restored.
 bool OfferLeftRecoveryCopies();

@@ -51,9 +51,14 @@ constexpr Shortcut kShortcuts[] = {
 };
 
 // Keys the piano roll handles itself (key_editing.cpp), shown beside their commands in the menu.
+// The arrows and page keys move the selected notes as the transpose commands do (with none
+// selected they scroll).
 constexpr Shortcut kViewKeys[] = {
     {'x', FL_CTRL, kCmdCut},   {'c', FL_CTRL, kCmdCopy},       {'v', FL_CTRL, kCmdPaste},
     {FL_Delete, 0, kCmdDelete}, {'a', FL_CTRL, kCmdSelectAll},
+    {FL_Up, 0, kCmdTransposeUp}, {FL_Down, 0, kCmdTransposeDown},
+    {FL_Page_Up, 0, kCmdOctaveUp}, {FL_Page_Down, 0, kCmdOctaveDown},
+    {'q', 0, kQuantizeNowEntry},
 };
 
 // Space plays, or pauses a song that plays, or ends a take.

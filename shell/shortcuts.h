@@ -9,6 +9,9 @@ void RemoveShortcuts();
 // Runs the shortcut of `key` (an FLTK key code) with the modifier state `state`; false when
 // no shortcut has that key.
 bool RunShortcut(int key, int state);
-// The key that runs command `id` (control_ids.h), as the menu shows it: an FLTK shortcut value,
-// modifiers plus key; 0 for a command without one.
+// The menu's entry for the piano roll's Q, which quantizes at once (the quantize button opens
+// the settings): it has no control of its own.
+constexpr int kQuantizeNowEntry = -2;
+// The key that runs command `id` (control_ids.h, or kQuantizeNowEntry), as the menu shows it:
+// an FLTK shortcut value, modifiers plus key; 0 for a command without one.
 int CommandShortcut(int id);

@@ -73,6 +73,27 @@ void SetPenStyle(bool dotted) {
 int ClampX(int x) { return std::clamp(x, -2, g_objects.width + 2); }
 int ClampY(int y) { return std::clamp(y, -2, g_objects.height + 2); }
 
+// Makes the brush's colour the one that fills; false for the hollow brush, which fills nothing.
+bool UseBrush(Brush brush) {
+    if (brush == kBrushHollow) return false;
+    if (brush == kBrushButtonFace) {
+        fl_color(FL_BACKGROUND_COLOR);
+    } else {
+        const BrushColour& c = kBrushes[brush];
+        fl_color(c.r, c.g, c.b);
+    }
+    return true;
+}
+
+// Makes the pen the one that outlines; false for the null pen, which draws nothing.
+bool UsePen(Pen pen) {
+    if (pen == kPenNull) return false;
+    const PenStyle& p = kPens[pen];
+    fl_color(p.r, p.g, p.b);
+    SetPenStyle(p.dotted);
+    return true;
+}
+
 // An icon as an RGBA image of our own, plainly or blended half and half with the selection
 // colour as a selected list image is drawn.
 std::unique_ptr<Fl_RGB_Image> IconImage(const Fl_Image& png, bool selected) {
@@ -143,24 +164,28 @@ void DrawBox(int left, int top, int right, int bottom, Pen pen, Brush brush) {
     left = ClampX(left), right = ClampX(right), top = ClampY(top), bottom = ClampY(bottom);
     if (right <= left || bottom <= top) return;
     const int w = right - left, h = bottom - top;
-    if (brush != kBrushHollow) {
-        if (brush == kBrushButtonFace) {
-            fl_color(FL_BACKGROUND_COLOR);
-        } else {
-            const BrushColour& c = kBrushes[brush];
-            fl_color(c.r, c.g, c.b);
+    // Without a pen the filled box is one pixel smaller, as the outline is missing.
+    const int less = pen == kPenNull ? 1 : 0;
+    if (UseBrush(brush)) fl_rectf(left, top, w - less, h - less);
+    if (UsePen(pen)) fl_rect(left, top, w, h);
+}
+
+void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush) {
+    // A box of two pixels or less across is all outline: with a solid pen it is one fill in the
+    // pen's colour, the same pixels at half the requests.
+    const bool solidPen = pen != kPenNull && !kPens[pen].dotted;
+    const int less = pen == kPenNull ? 1 : 0;
+    auto each = [&boxes, solidPen](bool thin, auto draw) {
+        for (const ViewBox& box : boxes) {
+            const int left = ClampX(box.left), right = ClampX(box.right), top = ClampY(box.top), bottom = ClampY(box.bottom);
+            if (right <= left || bottom <= top) continue;
+            if ((solidPen && (right - left <= 2 || bottom - top <= 2)) == thin) draw(left, top, right - left, bottom - top);
         }
-        // Without a pen the filled box is one pixel smaller, as the outline is missing.
-        if (pen == kPenNull)
-            fl_rectf(left, top, w - 1, h - 1);
-        else
-            fl_rectf(left, top, w, h);
-    }
-    if (pen == kPenNull) return;
-    const PenStyle& p = kPens[pen];
-    fl_color(p.r, p.g, p.b);
-    SetPenStyle(p.dotted);
-    fl_rect(left, top, w, h);
+    };
+    if (UseBrush(brush)) each(false, [less](int x, int y, int w, int h) { fl_rectf(x, y, w - less, h - less); });
+    if (!UsePen(pen)) return;
+    each(false, [](int x, int y, int w, int h) { fl_rect(x, y, w, h); });
+    each(true, [](int x, int y, int w, int h) { fl_rectf(x, y, w, h); });
 }
 
 void DrawVerticalLine(int x, int top, int bottom, Pen pen) {

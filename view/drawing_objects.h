@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum Pen : int {
     kPenBlack, kPenRed, kPenGreen, kPenDotted, kPenNull,
@@ -26,6 +27,13 @@ void BeginBackBufferPass();
 void EndBackBufferPass();
 
 void DrawBox(int left, int top, int right, int bottom, Pen pen, Brush brush);
+struct ViewBox {
+    int left, top, right, bottom;
+};
+// Many boxes of one pen and brush that do not overlap, drawn as DrawBox draws each: every fill
+// first, then every outline, so that the toolkit sends them as a few requests rather than two
+// colours a box.
+void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush);
 // A vertical line from (x, top) down to bottom, bottom left out.
 void DrawVerticalLine(int x, int top, int bottom, Pen pen);
 // Text whose cell's top edge is at y. Centred text has x in its middle; an opaque text first

@@ -103,7 +103,7 @@ bool OnKeyDown(int key, bool repeat) {
         // Ctrl+Q is the shell's; Q is no piano letter. A held Q quantizes once, as a strength
         // below 100 % would pull the notes further with every repeat.
         if (Fl::event_state(FL_CTRL | FL_ALT | FL_META)) return false;
-        if (!repeat) QuantizeNotes(track, QuantizeSettingsForRun(v.grid));
+        if (!repeat) QuantizeCurrentTrack();
         break;
     default:
         if (key >= '0' && key <= '9') {
@@ -124,3 +124,5 @@ bool OnKeyDown(int key, bool repeat) {
 }
 
 void OnKeyUp(int key) { PianoLetterUp(key); }
+
+void QuantizeCurrentTrack() { QuantizeNotes(g_view.currentTrack, QuantizeSettingsForRun(g_view.grid)); }

@@ -24,6 +24,8 @@ constexpr double kAutoScrollPixels = 6;   // a drag past the edge scrolls this f
 constexpr int kAutoScrollRightMargin = 8;
 constexpr int kLaneTop = 127;
 constexpr int kLaneCentre = 64;  // Shift sets the middle value
+// How far inside a note its ends take a press, to resize it, at any zoom.
+constexpr double kEndGrabPixels = 4;
 
 enum CursorIndex : int {
     kCursorArrow = 0, kCursorHand = 1, kCursorUpArrow = 2, kCursorMove = 3, kCursorResize = 4, kCursorSplit = 5,
@@ -81,6 +83,19 @@ void AutoScrollVertically() {
     SetKeyPosition(q);
 }
 
+// The part of a note a press at x takes: an end, which a drag resizes, or the middle, which a
+// drag moves. Each end takes a few pixels inside the note, a short note's outer thirds only, so
+// that every note keeps a middle to move it by; a press beyond the end's pixel, still on its
+// tick, takes the end.
+enum class NotePart { kStart, kEnd, kMiddle };
+NotePart PartAt(int64_t startTick, int64_t endTick, int x) {
+    const double start = TickToRealX(static_cast<double>(startTick)), end = TickToRealX(static_cast<double>(endTick));
+    const double grab = std::min(kEndGrabPixels, (end - start) / 3);
+    const double fromStart = x - start, toEnd = end - x;
+    if (fromStart >= grab && toEnd >= grab) return NotePart::kMiddle;
+    return fromStart < toEnd ? NotePart::kStart : NotePart::kEnd;
+}
+
 // One copy of the current track's notes for all that one mouse move needs, made when first
 // needed: a band selection and the hover cursor read it, a move or resize drag needs none.
 struct NotesOfOneMove {
@@ -100,8 +115,8 @@ int HoverCursor(NotesOfOneMove& copy) {
         const MidiEvent& on = notes.On(s);
         if (on.data.bytes[0] != g_view.mouseKey) continue;
         const uint32_t end = notes.Partner(s).tick;
-        if (on.tick == tick || end == tick) return kCursorResize;
-        if (on.tick < tick && tick < end) return kCursorMove;
+        if (tick < on.tick || end < tick) continue;
+        return PartAt(on.tick, end, g_view.pointerX) == NotePart::kMiddle ? kCursorMove : kCursorResize;
     }
     return kCursorArrow;
 }
@@ -159,7 +174,7 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
     };
 
     DragState result = kDragRubberBand;
-    int64_t hit = -1, hitOtherEnd = -1;
+    int64_t hit = -1, hitEnd = -1, hitOtherEnd = -1;
     bool keep = false;
     if (v.dragState == kDragNone) {
         for (uint32_t s = 0; s < notes.spans.count; ++s) {
@@ -167,8 +182,10 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
             const int64_t a = on.tick, b = notes.Partner(s).tick;
             if (a > minTick || minTick > b || on.data.bytes[0] != v.anchorKey) continue;
             hit = s;
-            result = minTick == a || minTick == b ? kDragResize : kDragMove;
-            hitOtherEnd = minTick == a ? b : a;
+            const NotePart part = PartAt(a, b, v.pointerX);
+            result = part == NotePart::kMiddle ? kDragMove : kDragResize;
+            hitEnd = part == NotePart::kStart ? a : b;
+            hitOtherEnd = part == NotePart::kStart ? b : a;
             mark(s, markTo);
             // A press on a note already selected leaves the rest of the selection alone, so
             // that all of it can be moved or resized.
@@ -189,6 +206,7 @@ DragState SelectNotesIn(const NoteSpanCopy& notes) {
     for (uint32_t i = 0; i < notes.copy.count; ++i)
         if (marks[i] != notes.copy.events[i].mark) MidiEventSet(Song(), v.currentTrack, i, MIDI_EVENT_MARK, marks[i]);
     if (v.dragState == kDragNone) {
+        v.resizedEndTick = result == kDragResize ? static_cast<int32_t>(hitEnd) : -1;
         v.resizeFixedTick = result == kDragResize ? static_cast<int32_t>(hitOtherEnd) : -1;
         v.firstMovedTick = result == kDragMove ? FirstMovedTick(notes, marks) : -1;
     }
@@ -305,7 +323,7 @@ void OnLeftButtonUp() {
     AllSoundOff();
     const uint16_t track = v.currentTrack;
     switch (v.dragState) {
-    case kDragResize: ResizeNotes(track, v.anchorTick, v.anchorTick + DragTickDelta()); break;
+    case kDragResize: ResizeNotes(track, v.resizedEndTick, v.resizedEndTick + DragTickDelta()); break;
     case kDragMove: MoveNotes(track, DragTickDelta(), v.mouseKey - v.anchorKey); break;
     case kDragInsert:
         InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey,

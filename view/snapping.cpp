@@ -19,15 +19,21 @@ int32_t ClampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// Where the pointer takes the dragged end of the pressed note: as far as the pointer moved.
+int64_t DraggedEndTick() {
+    const ViewState& v = g_view;
+    return int64_t{v.resizedEndTick} + v.mouseTick - v.anchorTick;
+}
+
 // Where the dragged end of the pressed note lands: the nearest line; where that is the note's
 // other end, the line beyond it on the pointer's side, so that the note keeps a length.
 int64_t ResizeTarget() {
     const ViewState& v = g_view;
     const MeterMap& map = CurrentMeterMap();
-    const int64_t fixed = v.resizeFixedTick;
-    const int64_t nearest = SnapNearest(map, v.grid, v.mouseTick);
+    const int64_t fixed = v.resizeFixedTick, dragged = DraggedEndTick();
+    const int64_t nearest = SnapNearest(map, v.grid, dragged);
     if (fixed < 0 || nearest != fixed) return nearest;
-    const bool after = v.mouseTick != fixed ? v.mouseTick > fixed : v.anchorTick > fixed;
+    const bool after = dragged != fixed ? dragged > fixed : v.resizedEndTick > fixed;
     if (after || fixed == 0) return GridLineAfter(map, v.grid, fixed);
     return SnapAtOrBefore(map, v.grid, fixed - 1);
 }
@@ -53,7 +59,7 @@ int32_t DragTickDelta() {
         const int64_t first = v.firstMovedTick;
         return ClampToInt32(SnapNearest(CurrentMeterMap(), v.grid, first + pointerDelta) - first);
     }
-    // A pointer left of the song's start resizes nothing, snapped or not.
-    if (v.dragState == kDragResize && v.mouseTick >= 0) return ClampToInt32(ResizeTarget() - v.anchorTick);
+    // An end dragged before the song's start resizes nothing, snapped or not.
+    if (v.dragState == kDragResize && DraggedEndTick() >= 0) return ClampToInt32(ResizeTarget() - v.resizedEndTick);
     return pointerDelta;
 }

@@ -1,6 +1,8 @@
-// The take under way (recording.h), drawn over the track as it grows: each note played so far
+// The take under way (recording.h), drawn over its track as it grows: each note played so far
 // as a red box, a key still held reaching to the take's present tick. The take goes into the
-// song only when it ends, so the view shows it from the take itself.
+// song only when it ends, so the view shows it from the take itself, and only while its track
+// is the current one. A take of thousands of notes a second stays quick to draw: only the notes
+// that reach into view are read, and their boxes go out together.
 #include "view.h"
 #include "view_internal.h"
 
@@ -8,31 +10,31 @@
 #include "midi_in.h"
 #include "midi_message.h"
 #include "recording.h"
+#include "track_identity.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 void DrawTakeInProgress() {
     const Take* take = TakeInProgress();
-    if (take == nullptr) return;
     const ViewState& v = g_view;
-    const int64_t nowTick = TakeTick(*take, midi_in_now_micros());
-    std::array<int64_t, kMidiKeys> startOf;
-    startOf.fill(-1);
-    auto draw = [&v](int key, int64_t from, int64_t to) {
+    if (take == nullptr || TrackWithId(take->song, take->trackId) != static_cast<int32_t>(v.currentTrack)) return;
+    const int64_t leftTick = v.scrollTick, rightTick = int64_t{v.scrollTick} + v.visibleTicks + 1;
+    std::vector<ViewBox> boxes;
+    auto add = [&v, &boxes](int key, int64_t from, int64_t to) {
         const int32_t top = KeyToY(key), bottom = TruncToInt(top + v.pixelsPerKey);
         const int32_t left = std::max(TickToX(static_cast<double>(from)), v.notes.left);
         const int32_t right = std::min(TickToX(static_cast<double>(std::max(to, from + 1))), v.notes.right);
-        if (top >= v.notes.top && bottom <= v.notes.bottom && left < right)
-            DrawBox(left, top, right, bottom, kPenBlack, kBrushRed);
+        if (top >= v.notes.top && bottom <= v.notes.bottom && left < right) boxes.push_back(ViewBox{left, top, right, bottom});
     };
-    for (const RecordedEvent& event : take->events) {
-        const std::vector<uint8_t>& b = event.bytes;
-        if (b.size() != 3 || !IsNoteStatus(b[0])) continue;
-        const bool on = StatusKind(b[0]) == kNoteOnStatus && b[2] != 0;
-        if (startOf[b[1]] >= 0) draw(b[1], startOf[b[1]], event.tick);
-        startOf[b[1]] = on ? event.tick : -1;
-    }
+    // A note that began before the view reaches into it by no more than the longest note's length.
+    const int64_t firstTick = std::max<int64_t>(leftTick - take->longestNoteTicks, 0);
+    auto note = std::lower_bound(take->notes.begin(), take->notes.end(), firstTick,
+                                 [](const TakeNote& n, int64_t tick) { return n.onTick < tick; });
+    for (; note != take->notes.end() && note->onTick <= rightTick; ++note)
+        if (note->offTick >= leftTick) add(note->key, note->onTick, note->offTick);
+    const int64_t nowTick = TakeTick(*take, midi_in_now_micros());
     for (int key = 0; key < kMidiKeys; ++key)
-        if (startOf[static_cast<size_t>(key)] >= 0) draw(key, startOf[static_cast<size_t>(key)], nowTick);
+        if (take->held[static_cast<size_t>(key)]) add(key, take->onTick[static_cast<size_t>(key)], nowTick);
+    DrawBoxes(boxes, kPenBlack, kBrushRed);
 }

@@ -122,7 +122,7 @@ void DrawDragOutline(int64_t t, int64_t u, int key, int32_t x1, int32_t y1, int3
     const ViewState& v = g_view;
     const double dx = v.dragTickDelta * v.pixelsPerTick;
     if (v.dragState == kDragResize) {
-        const bool atStart = v.anchorTick == t, atEnd = v.anchorTick == u;
+        const bool atStart = v.resizedEndTick == t, atEnd = v.resizedEndTick == u;
         if (key != v.anchorKey || !(atStart || atEnd)) return;
         if (atStart) {
             x1 = TruncToInt(x1 + dx);

@@ -94,6 +94,9 @@ enum ViewKey : int {
 };
 bool OnKeyDown(int key, bool repeat);
 void OnKeyUp(int key);
+// What Q does: quantizes the selected notes of the current track, or all of them when none is
+// selected, with the quantize settings of this run.
+void QuantizeCurrentTrack();
 // The drag state a press in the note area starts (rubber band, resize or move), marking the
 // notes it selects; in a rubber-band drag it follows the band.
 DragState SelectNotes();

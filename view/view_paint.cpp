@@ -330,15 +330,19 @@ void LayoutView(int top, int width, int height) {
     v.lane = {left + kKeyboardWidth, height - lane, width, height};
     if (Fl_Widget* roll = ViewWidget()) roll->resize(left, top, std::max(width - left, 0), std::max(height - top, 0));
     PlaceTrackList(v.trackList, v.trackListShown);
+    // A bar that moved is drawn anew where it now stands, which the view's paint leaves to it
+    // (the lane's splitter moves both).
     if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal)) {
         horizontal->resize(v.notes.left, v.notes.bottom, std::max(width - v.notes.left, 0), bar);
         horizontal->type(FL_HORIZONTAL);
         ConnectScrollBar(horizontal);
+        horizontal->redraw();
     }
     if (Fl_Scrollbar* vertical = ScrollBar(kScrollVertical)) {
         vertical->resize(v.notes.right, v.notes.top, bar, std::max(v.notes.bottom - v.notes.top, 0));
         vertical->type(FL_VERTICAL);
         ConnectScrollBar(vertical);
+        vertical->redraw();
     }
     // The buffer is as large as the screen, so a resize needs a new one only when it is missing
     // or the screens changed.

@@ -64,8 +64,10 @@ struct ViewState {
     int32_t dragTickDelta = 0, dragKeyDelta = 0;
     DragState dragState = kDragNone;
     // What the grid snaps a drag by, set at its press: the start of the first note a move
-    // carries, and the end of the pressed note that a resize leaves where it is.
+    // carries, and the ends of the pressed note that a resize drags and leaves where it is (the
+    // press may lie a few pixels inside the dragged end; the end moves as far as the pointer).
     int32_t firstMovedTick = -1;
+    int32_t resizedEndTick = -1;
     int32_t resizeFixedTick = -1;
     int32_t pointerX = 0, pointerY = 0;
     int32_t lastPreviewKey = -1;     // the keyboard column's key that sounds

@@ -34,3 +34,16 @@ await_exit() {
   wait "$pid" || fail "$3"
   pid=
 }
+
+# Quits the editor with Ctrl+Q and answers No to the question about unsaved changes; fails with
+# $1 if no question comes.
+quit_answering_no() {
+  xdotool key ctrl+q
+  local question
+  question=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quit tonewerk' | head -n 1)
+  [ -n "$question" ] || fail "$1"
+  xdotool windowfocus --sync "$question" 2>/dev/null || true
+  sleep 0.5
+  # The focus starts on Cancel: back to No, and press it.
+  xdotool key --delay 100 shift+Tab space
+}

@@ -92,6 +92,11 @@ const OpenCase kOpenCases[] = {
     {"ATimeSignatureInForce", {TimeSig(0, 6, 3)}, 192, MIDI_FLAG_TIME_SIGNATURE,
      {"Insert Time Signature", "6", "8", "C major", true, false}},
     {"NoSignaturesAt4By4AndCMajor", {}, 96, 0, {"Insert Signature", "4", "4", "C major", true, true}},
+    // A new signature where one stands changes it, and says so.
+    {"ANewOneWhereATimeSignatureStands", {TimeSig(96, 3, 2)}, 96, 0,
+     {"Change Time Signature", "3", "4", "C major", true, true}},
+    {"ANewOneWhereAKeySignatureStands", {KeySig(96, 2, false)}, 96, 0,
+     {"Change Key Signature", "4", "4", "D major", false, true}},
     {"AKeySignatureAtTheTick", {KeySig(96, -3, true)}, 96, MIDI_FLAG_KEY_SIGNATURE,
      {"Change Key Signature", "4", "4", "C minor", false, false}},
     {"AKeySignatureInForce", {KeySig(0, 2, false), KeySig(480, 4, true)}, 96, MIDI_FLAG_KEY_SIGNATURE,
@@ -181,6 +186,21 @@ TEST_P(SignatureWindowChangeTest, OkStoresTheSignatureAsOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(Songs, SignatureWindowChangeTest, ::testing::ValuesIn(kChangeCases),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+// Choosing the kind of a new signature, where a time signature stands, tells which OK does:
+// changes the time signature, or inserts a key signature beside it.
+TEST_F(SignatureWindowTest, TheTitleFollowsTheKindChosen) {
+    UseEvents({TimeSig(96, 3, 2)});
+    std::vector<std::string> titles;
+    Open(96, 0, [&](Fl_Window* window) {
+        for (Radio kind : {kKeyRadio, kTimeRadio}) {
+            Click(window, kind);
+            titles.push_back(window->label());
+        }
+        PressKey(window, FL_Escape);
+    });
+    EXPECT_EQ(titles, (std::vector<std::string>{UiString(kUiInsertKeySignature), UiString(kUiChangeTimeSignature)}));
+}
 
 TEST_F(SignatureWindowTest, TheKeysAreNamedInTheChosenMode) {
     UseEvents({});

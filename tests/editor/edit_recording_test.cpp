@@ -1,7 +1,10 @@
 #include "view_test_support.h"
 
+#include "edit_bracket.h"
 #include "recording.h"
 #include "undo_history.h"
+
+#include <functional>
 
 namespace {
 
@@ -33,13 +36,26 @@ protected:
         std::stable_sort(events.begin(), events.end(), [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
         return events;
     }
+    // Each take goes into its song as the case says, as one undo step (none when nothing came).
+    void ExpectTakes(const std::vector<TakeCase>& cases) {
+        for (const TakeCase& c : cases) {
+            UseSong(c.division, c.song);
+            ClearHistory();
+            const std::vector<Ev> before = Body();
+            Record(c, RecordMode::kMerge);
+            std::vector<Ev> expected = before;
+            expected.insert(expected.end(), c.recorded.begin(), c.recorded.end());
+            EXPECT_EQ(Sorted(Body()), Sorted(expected)) << c.what;
+            EXPECT_EQ(g_document.history.undo.size(), c.recorded.empty() ? 0u : 1u) << c.what;
+        }
+    }
 };
 
 Ev SysEx(uint32_t tick, Bytes block) { return Ev{tick, 0xF0, std::move(block)}; }
 
 // At division 96 and 120 beats a minute a tick lasts 5208 1/3 microseconds.
 TEST_F(RecordingTest, ATakeLandsOnTheTicksOfItsArrivalTimes) {
-    const TakeCase cases[] = {
+    ExpectTakes({
         {"a phrase: notes, a controller, a key held at the stop", 96, {}, 0,
          {{0, "90 3C 64"}, {125000, "B0 40 7F"}, {250000, "80 3C 40"}, {500000, "90 3E 50"}}, 750000,
          {NoteOn(0, 60, 100), Msg(24, 0xB0, 64, 127), Msg(48, 0x80, 60, 64), NoteOn(96, 62, 80), NoteOn(144, 62, 0)}},
@@ -60,16 +76,91 @@ TEST_F(RecordingTest, ATakeLandsOnTheTicksOfItsArrivalTimes) {
         {"system exclusive keeps its bytes; system common is not recorded", 96, {}, 0,
          {{0, "F0 7E 7F 09 01 F7"}, {10, "F2 00 01"}, {20, "FA"}}, 10000,
          {SysEx(0, Hex("05 7E 7F 09 01 F7"))}},
+    });
+}
+
+// A note-off in the tick of its note-on would sort before it and leave the note sounding.
+TEST_F(RecordingTest, EveryRecordedNoteEndsATickOrMoreAfterItBegan) {
+    ExpectTakes({
+        {"a note-off in its note-on's tick ends it a tick later", 96, {}, 0,
+         {{0, "90 3C 64"}, {1000, "80 3C 40"}}, 10000, {NoteOn(0, 60, 100), Msg(1, 0x80, 60, 64)}},
+        {"division 16: a drum hit on channel 10, on the track's channel", 16, {}, 0,
+         {{0, "99 24 64"}, {10000, "89 24 00"}}, 100000, {NoteOn(0, 36, 100), Msg(1, 0x80, 36, 0)}},
+        {"a key struck again in one tick: its note ends a tick later, where the next begins", 96, {}, 0,
+         {{0, "90 3C 64"}, {100, "90 3C 50"}, {200, "80 3C 00"}}, 10000,
+         {NoteOn(0, 60, 100), NoteOn(1, 60, 0), NoteOn(1, 60, 80), Msg(2, 0x80, 60, 0)}},
+        {"a key held at a stop in the tick it began ends a tick later", 96, {}, 0, {{0, "90 3C 64"}}, 1000,
+         {NoteOn(0, 60, 100), NoteOn(1, 60, 0)}},
+        {"a note-off whose note-on came before the take is dropped", 96, {}, 0,
+         {{0, "80 3E 00"}, {0, "90 3C 64"}, {10416, "80 3C 00"}}, 20000, {NoteOn(0, 60, 100), Msg(2, 0x80, 60, 0)}},
+    });
+}
+
+// The take's downbeat is tick 96 at 120 beats a minute: a sixteenth lasts 125 ms, a tick 5.2 ms.
+TEST_F(RecordingTest, TheCountInKeepsWhatIsStillPlayedAtTheDownbeat) {
+    ExpectTakes({
+        {"a note let go early in the count-in is dropped, with its end", 96, {}, 96,
+         {{-400000, "90 3C 64"}, {-300000, "80 3C 40"}}, 100000, {}},
+        {"a note begun more than a sixteenth before and let go before is dropped", 96, {}, 96,
+         {{-130000, "90 3C 64"}, {-50000, "80 3C 40"}}, 100000, {}},
+        {"a note held at the downbeat begins on it", 96, {}, 96, {{-300000, "90 3C 64"}, {250000, "80 3C 40"}},
+         300000, {NoteOn(96, 60, 100), Msg(144, 0x80, 60, 64)}},
+        {"a note begun within a sixteenth before is played on the downbeat, with its length", 96, {}, 96,
+         {{-100000, "90 3C 64"}, {-50000, "80 3C 40"}}, 100000, {NoteOn(96, 60, 100), Msg(106, 0x80, 60, 64)}},
+        {"a key pressed just before the downbeat and let go just after lasts a tick", 96, {}, 96,
+         {{-1000, "90 3C 64"}, {1000, "80 3C 40"}}, 100000, {NoteOn(96, 60, 100), Msg(97, 0x80, 60, 64)}},
+        {"a key struck six times, the last time held, counts once", 96, {}, 96,
+         {{-600000, "90 3C 64"}, {-580000, "80 3C 00"}, {-500000, "90 3C 64"}, {-480000, "80 3C 00"},
+          {-400000, "90 3C 64"}, {-380000, "80 3C 00"}, {-300000, "90 3C 64"}, {-280000, "80 3C 00"},
+          {-200000, "90 3C 64"}, {-180000, "80 3C 00"}, {-100000, "90 3C 50"}, {100000, "80 3C 00"}},
+         200000, {NoteOn(96, 60, 80), Msg(115, 0x80, 60, 0)}},
+        {"the last value of each controller, program and bend, as they last came; system exclusive whole", 96, {}, 96,
+         {{-400000, "B0 40 7F"}, {-300000, "B0 07 50"}, {-200000, "B0 40 00"}, {-100000, "E0 00 50"},
+          {-60000, "A0 3C 10"}, {-40000, "C0 05"}, {-30000, "F0 7E 7F 09 01 F7"}},
+         100000,
+         {SysEx(96, Hex("05 7E 7F 09 01 F7")), Msg(96, 0xB0, 7, 80), Msg(96, 0xB0, 64, 0), Msg1(96, 0xC0, 5),
+          Msg(96, 0xE0, 0, 80)}},
+    });
+}
+
+// Three tracks; the take records into the middle one while the song changes around it.
+TEST_F(RecordingTest, ATakeFollowsItsTrack) {
+    struct FollowCase {
+        const char* what;
+        std::function<void()> meanwhile;
+        int32_t into;     // the track that holds the take afterwards
+        uint32_t tracks;  // the song's tracks afterwards
     };
-    for (const TakeCase& c : cases) {
-        UseSong(c.division, c.song);
+    const FollowCase cases[] = {
+        {"nothing", [] {}, 1, 3},
+        {"an earlier track removed", [] { EditRemoveTrack(0); }, 0, 2},
+        {"a track inserted before it", [] { EditInsertTrack(0); }, 2, 4},
+        {"swapped with the last", [] { EditSwapTracks(1, 2); }, 2, 3},
+        {"its own track removed: into a new one at the end", [] { EditRemoveTrack(1); }, 2, 3},
+        {"its track removed, and that undone", [] { EditRemoveTrack(1); Undo(); }, 1, 3},
+        {"a track inserted before it, and that undone", [] { EditInsertTrack(0); Undo(); }, 1, 3},
+        {"an earlier track removed, undone and redone", [] { EditRemoveTrack(0); Undo(); Redo(); }, 0, 2},
+    };
+    for (const FollowCase& c : cases) {
+        Use({});
+        ASSERT_EQ(MidiInsertTrack(Song(), 1), 1);
+        ASSERT_EQ(MidiInsertTrack(Song(), 2), 1);
         ClearHistory();
-        const std::vector<Ev> before = Body();
-        Record(c, RecordMode::kMerge);
-        std::vector<Ev> expected = before;
-        expected.insert(expected.end(), c.recorded.begin(), c.recorded.end());
-        EXPECT_EQ(Sorted(Body()), Sorted(expected)) << c.what;
-        EXPECT_EQ(g_document.history.undo.size(), 1u) << c.what;
+        Take take = BeginTake(Song(), 1, RecordMode::kMerge, 0, kStart);
+        RecordMessage(&take, MidiInMessage{kStart, Hex("90 3C 64")});
+        RecordMessage(&take, MidiInMessage{kStart + 100000, Hex("80 3C 00")});
+        c.meanwhile();
+        const uint32_t tracksBefore = TrackCount();
+        ASSERT_TRUE(FinishTake(&take, kStart + 200000)) << c.what;
+        ASSERT_EQ(TrackCount(), c.tracks) << c.what;
+        for (uint32_t t = 0; t < c.tracks; ++t) {
+            size_t notes = 0;
+            for (const Ev& e : Body(t)) notes += (e.status & 0xE0) == 0x80;
+            EXPECT_EQ(notes, static_cast<int32_t>(t) == c.into ? 2u : 0u) << c.what << ", track " << t;
+        }
+        // One step, a new track and all.
+        ASSERT_TRUE(Undo()) << c.what;
+        EXPECT_EQ(TrackCount(), tracksBefore) << c.what;
     }
 }
 
@@ -140,6 +231,30 @@ TEST_F(RecordingTest, TheTakeShowsWhileItGrows) {
     EXPECT_EQ(CountColour(left, row, right, row + 1, kRed), right - left);
     ShowTakeInProgress(nullptr);
     EXPECT_TRUE(Body().empty());
+}
+
+// A note that began before the view reaches into it, a key held since before the view reaches
+// to its right edge; on another track the take does not show.
+TEST_F(RecordingTest, TheTakeShowsWhatReachesIntoViewOnItsTrackOnly) {
+    Use({});
+    ASSERT_EQ(MidiInsertTrack(Song(), 1), 1);
+    SetKeyPosition(127 - 12 * 6);
+    Take take = BeginTake(Song(), 0, RecordMode::kMerge, 0, kStart);
+    RecordMessage(&take, MidiInMessage{kStart, Hex("90 3C 64")});
+    RecordMessage(&take, MidiInMessage{kStart + 2500000, Hex("90 3E 64")});  // tick 480, held
+    RecordMessage(&take, MidiInMessage{kStart + 5000000, Hex("80 3C 00")});  // tick 960
+    ShowTakeInProgress(&take);
+    SetScrollTick(600);
+    const int left = g_view.notes.left + 2, right = TickToX(900);
+    auto red = [left, right](int key) { return CountColour(left, KeyToY(key) + 2, right, KeyToY(key) + 3, kRed); };
+    PaintView();
+    EXPECT_EQ(red(60), right - left);
+    EXPECT_EQ(red(62), right - left);
+    SelectTrack(1);
+    PaintView();
+    EXPECT_EQ(red(60), 0);
+    EXPECT_EQ(red(62), 0);
+    ShowTakeInProgress(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "view_test_support.h"
 
+#include "edit_bracket.h"
 #include "note_preview.h"
 #include "step_input.h"
 #include "undo_history.h"
@@ -91,6 +92,60 @@ TEST_F(StepInputTest, PianoLettersStepWithTheChosenLength) {
     Fl::e_keysym = FL_BackSpace;
     Fl::handle(FL_KEYBOARD, MainWindow());
     EXPECT_TRUE(Body().empty());
+}
+
+// Three tracks; step input on the middle one makes a step, the song changes around it, and it
+// makes another step and takes it back again.
+TEST_F(StepInputTest, StepInputFollowsItsTrack) {
+    struct FollowCase {
+        const char* what;
+        void (*meanwhile)();
+        int32_t into;  // the track holding the steps afterwards; -1: step input ended
+    };
+    const FollowCase cases[] = {
+        {"an earlier track removed", [] { EditRemoveTrack(0); }, 0},
+        {"a track inserted before it", [] { EditInsertTrack(0); }, 2},
+        {"swapped with the last", [] { EditSwapTracks(1, 2); }, 2},
+        {"its track removed: step input ends and adds nothing", [] { EditRemoveTrack(1); }, -1},
+        {"its track removed, and that undone", [] { EditRemoveTrack(1); Undo(); }, 1},
+    };
+    for (const FollowCase& c : cases) {
+        Use({});
+        ASSERT_EQ(MidiInsertTrack(Song(), 1), 1);
+        ASSERT_EQ(MidiInsertTrack(Song(), 2), 1);
+        BeginStepInput(1, 0);
+        StepKeyDown(60, 100);
+        StepKeyUp(60, kQuarter);
+        c.meanwhile();
+        StepKeyDown(62, 100);
+        StepKeyUp(62, kQuarter);
+        EXPECT_EQ(g_stepInput.on, c.into >= 0) << c.what;
+        EXPECT_EQ(StepInputTrack(), c.into) << c.what;
+        const std::vector<Ev> twoSteps = {NoteOn(0, 60, 100), NoteOn(96, 60, 0), NoteOn(96, 62, 100), NoteOn(192, 62, 0)};
+        for (uint32_t t = 0; t < TrackCount(); ++t)
+            EXPECT_EQ(Body(t), static_cast<int32_t>(t) == c.into ? twoSteps : std::vector<Ev>{}) << c.what << ", track " << t;
+        if (c.into < 0) continue;
+        EXPECT_TRUE(StepBack(kQuarter)) << c.what;
+        EXPECT_EQ(Body(static_cast<uint32_t>(c.into)), (std::vector<Ev>{NoteOn(0, 60, 100), NoteOn(96, 60, 0)})) << c.what;
+    }
+}
+
+// A new song ends step input: Backspace then takes nothing from the new song, even a note that
+// matches the last step.
+TEST_F(StepInputTest, ANewSongEndsStepInput) {
+    Use({});
+    BeginStepInput(0, 0);
+    StepKeyDown(60, 100);
+    StepKeyUp(60, kQuarter);
+    ModalScript({ModalScriptAnswer{kAnswerNo, ""}});
+    RunCommand(kCmdNew);
+    EXPECT_FALSE(g_stepInput.on);
+    const std::vector<Ev> note = {NoteOn(0, 60, 100), NoteOn(96, 60, 0)};
+    ASSERT_GT(Insert(Song(), 0, note), 0u);
+    SendKey(FL_BackSpace);
+    std::vector<Ev> notes;
+    for (const Ev& e : Body()) if ((e.status & 0xF0) == 0x90) notes.push_back(e);
+    EXPECT_EQ(notes, note);
 }
 
 }  // namespace

@@ -41,13 +41,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 compgen -G "$XDG_STATE_HOME/tonewerk/unsaved-*.mid" >/dev/null || fail "no copy of the changed song"
-xdotool key ctrl+q
-question=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quit tonewerk' | head -n 1)
-[ -n "$question" ] || fail "quitting a changed song asks nothing"
-xdotool windowfocus --sync "$question" 2>/dev/null || true
-sleep 0.5
-# The focus starts on Cancel: back to No, and press it.
-xdotool key --delay 100 shift+Tab space
+quit_answering_no "quitting a changed song asks nothing"
 await_exit 60 "answering No did not quit" "quitting after a change ended with an error"
 no_copies_left "quitting without saving"
 [ "$(midicsv "$work/song.mid" | awk -F', *' '$3 ~ /Note_o/ { print $5 }' | sort -u)" = "60" ] ||

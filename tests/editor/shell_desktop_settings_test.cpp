@@ -3,18 +3,24 @@
 
 #include "help_window.h"
 #include "midi_out.h"
+#include "modal_window_support.h"
 #include "settings.h"
+#include "song_render.h"
 #include "view.h"
 #include "zoom.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Window.H>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -156,47 +162,156 @@ TEST_F(DesktopSettingsTest, TheHelpWindowShowsTheGuideWhoseLinksAllLead) {
     EXPECT_FALSE(HelpGoBack());
 }
 
-// Presses Cancel of the export window (Escape, as the user would) once it is open.
-void CancelExport(void*) {
-    Fl_Window* window = Fl::modal();
-    if (window == nullptr) return Fl::repeat_timeout(0.01, CancelExport);
-    Fl::e_keysym = FL_Escape;
+// A click of the help view's own at client (x, y) of the help window, as the toolkit sends it.
+void ClickHelp(int x, int y) {
+    Fl::e_x = Fl::e_x_root = x;
+    Fl::e_y = Fl::e_y_root = y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    Fl::handle(FL_PUSH, HelpWindow());
+    Fl::event_is_click(1);
     Fl::e_state = 0;
-    Fl::e_text = const_cast<char*>("\033");
+    Fl::handle(FL_RELEASE, HelpWindow());
+}
+
+// Back returns to where the reader was: after a link to an anchor of the same page, and to the
+// place on a page left for another, scrolled as it was.
+TEST_F(DesktopSettingsTest, BackReturnsToWhereTheReaderWas) {
+    std::string body = "<html><body><a href=\"#end\">Down to the end of this page</a>";
+    for (int line = 0; line < 200; ++line) body += "<p>Line " + std::to_string(line) + "</p>";
+    body += "<p><a name=\"end\">The end</a></p></body></html>";
+    const std::string page = scratch_.File("page.html"), other = scratch_.File("other.html");
+    for (const std::string& path : {page, other}) std::ofstream(path) << body;
+    ShowHelpPage(page);
+    Fl_Widget* back = ButtonLabelled(HelpWindow(), UiString(kUiBack));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->active());
+    Fl::flush();
+
+    // The link stands at the top left of the page, in its first line.
+    const Fl_Widget* view = NthWidget<Fl_Help_View>(HelpWindow(), 0);
+    ASSERT_NE(view, nullptr);
+    ClickHelp(view->x() + 30, view->y() + 8);
+    EXPECT_EQ(HelpPageShown(), page);
+    EXPECT_GT(HelpTopLine(), 1000);
+    EXPECT_TRUE(back->active());
+    back->do_callback();
+    EXPECT_EQ(HelpPageShown(), page);
+    EXPECT_EQ(HelpTopLine(), 0);
+    EXPECT_FALSE(back->active());
+
+    ShowHelpPage(page + "#end");
+    const int endLine = HelpTopLine();
+    ShowHelpPage(other);
+    EXPECT_EQ(HelpTopLine(), 0);
+    EXPECT_TRUE(HelpGoBack());
+    EXPECT_EQ(HelpPageShown(), page);
+    EXPECT_EQ(HelpTopLine(), endLine);
+    EXPECT_TRUE(HelpGoBack());
+    EXPECT_EQ(HelpTopLine(), 0);
+    EXPECT_FALSE(HelpGoBack());
+}
+
+// How the export window is answered once it is open: what it exports, and whether Cancel comes
+// before Export or while the song renders.
+enum class ExportAnswer { kExport, kCancelFirst, kCancelWhileRendering };
+struct ExportAnswers {
+    ExportAnswer answer = ExportAnswer::kExport;
+    bool everyTrack = false;
+    std::string temporaryFolder;
+    int copiesWhileRendering = -1;  // files of the song's copy there while the song rendered
+};
+ExportAnswers g_export;
+
+// A key to the window as the user presses it: to the widget with the focus, then as a shortcut.
+void PressExportKey(Fl_Window* window, int key) {
+    Fl::e_keysym = key;
+    Fl::e_state = 0;
+    Fl::e_text = const_cast<char*>(key == FL_Escape ? "\033" : "\r");
     Fl::e_length = 1;
     Fl::handle(FL_KEYBOARD, window);
 }
 
-// Export writes the whole song, or with Cancel nothing at all: no WAV file, no temporary file.
-TEST_F(DesktopSettingsTest, ExportWritesTheSongOrWithCancelNothing) {
+void CancelWhileRendering(void*) {
+    g_export.copiesWhileRendering = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(g_export.temporaryFolder))
+        g_export.copiesWhileRendering += entry.path().filename().string().find("tonewerk-export") != std::string::npos;
+    PressExportKey(Fl::modal(), FL_Escape);
+}
+
+void AnswerExport(void*) {
+    Fl_Window* window = Fl::modal();
+    if (window == nullptr) return Fl::repeat_timeout(0.01, AnswerExport);
+    if (g_export.answer == ExportAnswer::kCancelFirst) return PressExportKey(window, FL_Escape);
+    NthWidget<Fl_Check_Button>(window, 0)->value(g_export.everyTrack ? 1 : 0);
+    PressExportKey(window, FL_Enter);
+    if (g_export.answer == ExportAnswer::kCancelWhileRendering) Fl::add_timeout(0, CancelWhileRendering);
+}
+
+// Whether every sample of a WAV file is 0.
+bool SilentWav(const std::string& path) {
+    const Bytes wav = ReadFile(path);
+    const std::string data = "data";
+    const auto at = std::search(wav.begin(), wav.end(), data.begin(), data.end());
+    EXPECT_NE(at, wav.end()) << path;
+    return at != wav.end() && std::all_of(at + 8, wav.end(), [](uint8_t byte) { return byte == 0; });
+}
+
+// Export writes the song as it sounds, muted tracks and those solo leaves out silent, or with
+// the choice every track; Cancel, before Export or while the song renders, writes nothing at
+// all. The copy of the song that the render plays is gone while it renders: a kill then leaves
+// no file of it.
+TEST_F(DesktopSettingsTest, ExportWritesWhatIsHeardOrEveryTrackOrWithCancelNothing) {
     MidiOut* synth = midi_out_open_synth_render(44100);
     if (synth == nullptr) GTEST_SKIP() << "no built-in synthesizer: " << midi_out_synth_unavailable();
     midi_out_close(synth);
+    const std::string note = "00 90 3C 64  60 80 3C 00  00 FF 2F 00", empty = "00 FF 2F 00";
+    // Ten minutes at 96 ticks a quarter: far more than a render does before Cancel.
+    const std::string longSong = "00 90 3C 64  87 84 00 80 3C 00  00 FF 2F 00";
     struct Case {
         const char* name;
-        std::string track;  // a note, then the track's end
-        bool cancel;
+        std::vector<std::string> tracks;
+        int muted, soloed;  // a track's index, or -1
+        bool everyTrack;
+        ExportAnswer answer;
+        bool written, silent;
     };
     const Case cases[] = {
-        {"a short song written", "00 90 3C 64  60 80 3C 00  00 FF 2F 00", false},
-        // Ten minutes at 96 ticks a quarter: far more than a render does before Cancel.
-        {"a long song cancelled", "00 90 3C 64  87 84 00 80 3C 00  00 FF 2F 00", true},
+        {"a song written", {note}, -1, -1, false, ExportAnswer::kExport, true, false},
+        {"a muted track unheard", {note}, 0, -1, false, ExportAnswer::kExport, true, true},
+        {"a muted track with every track", {note}, 0, -1, true, ExportAnswer::kExport, true, false},
+        {"a track that solo leaves out unheard", {note, empty}, -1, 1, false, ExportAnswer::kExport, true, true},
+        {"solo with every track", {note, empty}, -1, 1, true, ExportAnswer::kExport, true, false},
+        {"cancelled before it starts", {note}, -1, -1, false, ExportAnswer::kCancelFirst, false, false},
+        {"a long song cancelled", {longSong}, -1, -1, false, ExportAnswer::kCancelWhileRendering, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OpenSongFile(WriteSong(std::string(c.name) + ".mid", Smf(1, 96, {Hex(c.track)}))));
+        std::vector<Bytes> tracks;
+        for (const std::string& track : c.tracks) tracks.push_back(Hex(track));
+        ASSERT_TRUE(OpenSongFile(WriteSong(std::string(c.name) + ".mid", Smf(1, 96, tracks))));
+        if (c.muted >= 0) MidiTrackSet(Song(), static_cast<uint32_t>(c.muted), MIDI_TRACK_MUTED, 1);
+        if (c.soloed >= 0) MidiTrackSet(Song(), static_cast<uint32_t>(c.soloed), MIDI_TRACK_SOLOED, 1);
         const size_t entries = scratch_.EntryCount();
         const std::string wav = scratch_.File(std::string(c.name) + ".wav");
         ModalScript({ModalScriptAnswer{kAnswerOk, wav}});
-        if (c.cancel) Fl::add_timeout(0, CancelExport);
+        g_export = ExportAnswers{c.answer, c.everyTrack, scratch_.path()};
+        Fl::add_timeout(0, AnswerExport);
         RunCommand(kCmdExportAudio);
-        Fl::remove_timeout(CancelExport);
+        Fl::remove_timeout(AnswerExport);
+        Fl::remove_timeout(CancelWhileRendering);
         ASSERT_EQ(ModalScriptLog().size(), 1u);  // the file dialog, and no failure
         EXPECT_EQ(ModalScriptLog()[0].kind, ModalRecord::SaveFile);
-        EXPECT_EQ(FileExists(wav), !c.cancel);
-        EXPECT_EQ(scratch_.EntryCount(), entries + (c.cancel ? 0 : 1));
-        if (!c.cancel) {
+        EXPECT_EQ(FileExists(wav), c.written);
+        EXPECT_EQ(scratch_.EntryCount(), entries + (c.written ? 1 : 0));
+        if (c.written) {
             EXPECT_EQ(ReadText(wav).substr(0, 4), "RIFF");
+            EXPECT_EQ(SilentWav(wav), c.silent);
+            // Half a second of song and at most its tail: the song plays at its own speed.
+            EXPECT_LT(std::filesystem::file_size(wav), (kRenderMaxTailUs / 1000000 + 1) * 44100 * 4);
+        }
+        if (c.answer == ExportAnswer::kCancelWhileRendering) {
+            EXPECT_EQ(g_export.copiesWhileRendering, 0);
         }
     }
 }

@@ -1,8 +1,11 @@
 #include "shell_support.h"
 
 #include "meta_texts.h"
+#include "new_tracks.h"
+#include "undo_history.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +64,22 @@ TEST_F(FileCommandsTest, SaveOnAnOpenedSongWritesWithoutADialogAndSaveAsAlwaysAs
     EXPECT_EQ(Asked()[0].kind, ModalRecord::SaveFile);
     EXPECT_EQ(Asked()[0].text, path);  // the dialog starts at the song's file
     EXPECT_EQ(g_document.currentPath, other);
+}
+
+// Saving onto a link whose file is not there yet makes that file; the link stays.
+TEST_F(FileCommandsTest, SavingOntoADanglingLinkMakesTheFileItNames) {
+    const std::string link = scratch_.File("link.mid");
+    ASSERT_EQ(symlink("named.mid", link.c_str()), 0);
+    ModalScript({File(link)});
+    RunCommand(kCmdSaveAs);
+    EXPECT_TRUE(g_document.saved);
+    EXPECT_EQ(g_document.currentPath, link);
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    const Bytes file = ReadFile(scratch_.File("named.mid"));
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), Hex("\"MThd\""));
 }
 
 TEST_F(FileCommandsTest, YesThenCancellingTheSaveDialogCancelsTheCommand) {
@@ -152,6 +171,21 @@ TEST_F(FileCommandsTest, AddedTracksAreNamedAndNumberedAndRemovingTheLastSelects
     }
 }
 
+// The split is part of opening, not an edit: the song opens as saved, on its first track with
+// notes, with nothing to undo, and closing asks nothing; a save writes the tracks as format 1.
+// A song that holds all the tracks it can takes no more, and Add Track says why.
+TEST_F(FileCommandsTest, AddTrackOnASongOfTheMostTracksSaysWhy) {
+    const std::vector<Bytes> bodies(kMaxSongTracks, Hex("00 FF 2F 00"));
+    ASSERT_TRUE(OpenSongFile(WriteSong("full.mid", Smf(1, 96, bodies))));
+    ModalScript({Button(kAnswerOk)});
+    RunCommand(kCmdAddTrack);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text, UiString(kUiTooManyTracks));
+    EXPECT_EQ(Asked()[0].icon, ModalIcon::Information);
+    EXPECT_EQ(TrackCount(), kMaxSongTracks);
+    EXPECT_TRUE(g_document.saved);
+}
+
 TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
     const Bytes formatZero = Smf(0, 96, {Hex(MetaHex(0x03, "All") +
                                              " 00 FF 51 03 07 A1 20"
@@ -167,8 +201,25 @@ TEST_F(FileCommandsTest, OpeningAFormatZeroFileSplitsItByChannel) {
     const uint8_t firstStatus[] = {0x90, 0x93, 0x99};
     for (uint32_t track = 1; track < 4; ++track)
         EXPECT_EQ(MidiEventGet(Song(), track, 0, MIDI_EVENT_STATUS), firstStatus[track - 1]) << track;
-    EXPECT_FALSE(g_document.saved);
     EXPECT_EQ(Asked().size(), 1u);  // the file dialog alone
+    EXPECT_TRUE(g_document.saved);
+    EXPECT_EQ(TitleText().find(UiString(44)), std::string::npos);
+    EXPECT_EQ(g_view.currentTrack, 1);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(ConfirmDiscard(UiString(45)), 1);
+    EXPECT_EQ(Asked().size(), 1u);
+
+    // The first edit is the one step to undo, back to the song as saved.
+    RunCommand(kCmdAddTrack);
+    EXPECT_FALSE(g_document.saved);
+    ASSERT_TRUE(Undo());
+    EXPECT_FALSE(CanUndo());
+    EXPECT_TRUE(g_document.saved);
+    EXPECT_EQ(TrackCount(), 4u);
+
+    ASSERT_EQ(SaveSong(path), 1);
+    const Bytes file = ReadFile(path);
+    EXPECT_EQ(Bytes(file.begin() + 8, file.begin() + 12), Hex("00 01 00 04"));  // format 1, 4 tracks
 }
 
 // The grid, not a note about the resolution, is the answer to a fine division: opening asks

@@ -3,6 +3,8 @@
 
 #include "note_operations.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -30,6 +32,18 @@ TEST_F(FileMessagesTest, AFileThatCannotBeOpenedIsNamedWithItsOwnReason) {
         EXPECT_FALSE(OpenSongFile(path)) << c.name;
         ASSERT_EQ(ModalScriptLog().size(), 1u) << c.name;
         EXPECT_EQ(ModalScriptLog()[0].text, UiString(kUiOpenFailed) + "\n\n" + path + "\n" + c.reason);
+    }
+}
+
+// A device or a pipe is named as what it is, not as an empty file, and opening one does not wait.
+TEST_F(FileMessagesTest, ADeviceOrAPipeIsNoFile) {
+    const std::string pipe = scratch_.File("pipe.mid");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), pipe}) {
+        ModalScript({});
+        EXPECT_FALSE(OpenSongFile(path)) << path;
+        ASSERT_EQ(ModalScriptLog().size(), 1u) << path;
+        EXPECT_EQ(ModalScriptLog()[0].text, UiString(kUiOpenFailed) + "\n\n" + path + "\n" + UiString(kUiNotAFile));
     }
 }
 

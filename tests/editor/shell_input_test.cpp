@@ -10,8 +10,14 @@
 #include "midi_in.h"
 #include "midi_out.h"
 #include "modal_questions.h"
+#include "note_preview.h"
+#include "recording.h"
+#include "step_input.h"
+
+#include <FL/Fl_Choice.H>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -69,11 +75,24 @@ protected:
         ASSERT_TRUE(Recording());
         ASSERT_TRUE(RunUntil([this] { return Captured(0x90 + kClickChannel).size() >= 5; }));
     }
-    size_t NoteEvents() const {
+    // Opens the program's own input port and connects `keyboard` to it.
+    static void ConnectToOwnPort(jack_test::Client& keyboard) {
+        ChooseInput("tonewerk:input (JACK)");
+        ASSERT_TRUE(keyboard.Connect(keyboard.Name() + ":out", "tonewerk:input"));
+    }
+    // Starts a take and holds down middle C in it.
+    void HoldAKeyInATake(jack_test::Client& keyboard) {
+        StartTake();
+        keyboard.Send(Hex("90 3C 64"));
+        ASSERT_TRUE(RunUntil([] { return Taken() == 1; }));
+    }
+    size_t NoteEvents(uint32_t track = 0) const {
         size_t count = 0;
-        for (const Ev& e : Body()) count += e.status >= 0x80 && e.status <= 0x9F;
+        for (const Ev& e : Body(track)) count += e.status >= 0x80 && e.status <= 0x9F;
         return count;
     }
+    // Messages in the take under way, as the window has taken them so far.
+    static size_t Taken() { return TakeInProgress() != nullptr ? TakeInProgress()->events.size() : 0; }
     std::vector<uint32_t> Captured(uint8_t status) const {
         std::vector<uint32_t> messages;
         for (const CapturedMessage& m : midi_out_captured(capture_))
@@ -89,9 +108,8 @@ jack_test::Server* InputTest::server_ = nullptr;
 
 // Count-in clicks, thru, the phrase in the track with the held key ended at the stop, one step.
 TEST_F(InputTest, APhrasePlayedIntoTheOwnPortIsHeardAndRecorded) {
-    ChooseInput("tonewerk:input (JACK)");
     jack_test::Client keyboard("keyboard");
-    ASSERT_TRUE(keyboard.Connect(keyboard.Name() + ":out", "tonewerk:input"));
+    ConnectToOwnPort(keyboard);
     StartTake();
     const std::vector<uint32_t> countIn = Captured(0x90 + kClickChannel);
     ASSERT_GE(countIn.size(), 4u);
@@ -136,9 +154,8 @@ TEST_F(InputTest, ASourceThatGoesAwayEndsTheTakeAndKeepsIt) {
 
 // Ten thousand messages in a second: the window keeps taking them, and every one is recorded.
 TEST_F(InputTest, AFloodIsRecordedWhole) {
-    ChooseInput("tonewerk:input (JACK)");
     jack_test::Client keyboard("keyboard");
-    ASSERT_TRUE(keyboard.Connect(keyboard.Name() + ":out", "tonewerk:input"));
+    ConnectToOwnPort(keyboard);
     StartTake();
     constexpr int kMessages = 10000;
     const auto start = std::chrono::steady_clock::now();
@@ -151,12 +168,115 @@ TEST_F(InputTest, AFloodIsRecordedWhole) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(i / 10));
         Fl::wait(0);
     }
-    ASSERT_TRUE(RunUntil([this] { return NoteEvents() == 0 && Captured(0x80).size() >= kMessages / 2; }))
-        << "sent " << keyboard.SentTimes().size() << ", on " << Captured(0x90).size() << ", off " << Captured(0x80).size();
-    Fl::wait(0.05);
+    // The window takes the messages as they come, and draws them, before the take ends.
+    ASSERT_TRUE(RunUntil([] { return Taken() == static_cast<size_t>(kMessages); }))
+        << "sent " << keyboard.SentTimes().size() << ", taken " << Taken() << ", off " << Captured(0x80).size();
+    EXPECT_EQ(NoteEvents(), 0u);
+    SetKeyPosition(127 - 12 * 6);  // key 72 at the top: key 60 in view
+    PaintView();
+    const int row = KeyToY(60) + 2;
+    EXPECT_GT(CountColour(g_view.notes.left, row, g_view.notes.right, row + 1, kRed), 0);
     RunCommand(kCmdRecord);
     EXPECT_EQ(NoteEvents(), static_cast<size_t>(kMessages));
     EXPECT_TRUE(ModalScriptLog().empty());  // nothing lost, nothing to tell
+}
+
+// Step input from the input: each key adds its note as it is played, with nothing else to wake
+// the window.
+TEST_F(InputTest, StepInputFromTheInputAddsNotesAsTheyArePlayed) {
+    jack_test::Client keyboard("keyboard");
+    ConnectToOwnPort(keyboard);
+    g_view.noteLengthMode = static_cast<NoteLengthMode>(kModeFirstLength + 2);
+    RunCommand(kCmdStepInput);
+    ASSERT_TRUE(InputToggleOn(kCmdStepInput));
+    for (const char* key : {"90 3C 64", "80 3C 00", "90 3E 64", "80 3E 00"}) keyboard.Send(Hex(key));
+    ASSERT_TRUE(RunUntil([this] { return NoteEvents() == 4; }));
+    EXPECT_EQ(g_document.history.undo.size(), 2u);
+}
+
+// New during a take ends it into the song first, and the question about unsaved changes covers
+// it: Yes saves the song with the take, No drops both, Cancel keeps both and the song.
+TEST_F(InputTest, NewDuringATakeAsksAboutTheTake) {
+    jack_test::Client keyboard("keyboard");
+    ConnectToOwnPort(keyboard);
+    const std::string saved = scratch_.File("take.mid");
+    struct {
+        std::vector<ModalScriptAnswer> answers;
+        size_t notesLeft;   // in the song afterwards
+        size_t notesSaved;  // in the file
+    } cases[] = {
+        {{{kAnswerYes, ""}, {kAnswerOk, saved}}, 0, 2},
+        {{{kAnswerNo, ""}}, 0, 0},
+        {{{kAnswerCancel, ""}}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        g_document.saved = true;
+        Use({Tempo(0, kFastTempoUs)});
+        capture_ = midi_out_open_capture();
+        MidiSet(Song(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture_));
+        std::remove(saved.c_str());
+        StartTake();
+        keyboard.Send(Hex("90 3C 64"));
+        keyboard.Send(Hex("80 3C 00"));
+        ASSERT_TRUE(RunUntil([] { return Taken() == 2; }));
+        ModalScript(c.answers);
+        RunCommand(kCmdNew);
+        EXPECT_FALSE(Recording());
+        ASSERT_FALSE(ModalScriptLog().empty());
+        EXPECT_EQ(ModalScriptLog()[0].text, UiString(kUiSaveQuestion));
+        EXPECT_EQ(NoteEvents(), c.notesLeft);
+        EXPECT_EQ(g_document.saved, c.notesLeft == 0);
+        MidiSong* file = nullptr;
+        size_t notesSaved = 0;
+        if (MidiOpen(saved.c_str(), MIDI_DEVICE_NONE, &file)) {
+            for (const Ev& e : Events(file, 0)) notesSaved += e.status >= 0x80 && e.status <= 0x9F;
+            MidiClose(file);
+        }
+        EXPECT_EQ(notesSaved, c.notesSaved);
+    }
+}
+
+// The take's track removed while it is recorded: the take goes into a new track, which becomes
+// the current one, and the user is told.
+TEST_F(InputTest, ATakeWhoseTrackWasRemovedGoesIntoANewTrack) {
+    ASSERT_EQ(MidiInsertTrack(Song(), 1), 1);
+    ClearHistory();
+    jack_test::Client keyboard("keyboard");
+    ConnectToOwnPort(keyboard);
+    HoldAKeyInATake(keyboard);
+    ModalScript({{kAnswerYes, ""}});
+    RunCommand(kCmdRemoveTrack);
+    ASSERT_EQ(TrackCount(), 1u);
+    keyboard.Send(Hex("80 3C 00"));
+    ASSERT_TRUE(RunUntil([] { return Taken() == 2; }));
+    RunCommand(kCmdRecord);
+    ASSERT_EQ(TrackCount(), 2u);
+    EXPECT_EQ(g_view.currentTrack, 1);
+    EXPECT_EQ(NoteEvents(1), 2u);
+    ASSERT_FALSE(ModalScriptLog().empty());
+    EXPECT_EQ(ModalScriptLog().back().text, UiString(kUiTakeInNewTrack));
+}
+
+// The JACK server ends during a take: the take ends with what was played and the message of a
+// source that went away, and the input box lists what is left, with no input chosen.
+TEST_F(InputTest, ALostServerEndsTheTakeAndTheInputsAreListedAgain) {
+    auto doomed = std::make_unique<jack_test::Server>("tonewerk-doomed-" + std::to_string(getpid()));
+    ASSERT_TRUE(doomed->problem().empty()) << doomed->problem();
+    jack_test::Client keyboard("keyboard");
+    ConnectToOwnPort(keyboard);
+    HoldAKeyInATake(keyboard);
+    doomed->StopUnderClients();
+    // JACK's library frees every client of a dead server when the next client opens, as listing
+    // the inputs again does: the keyboard goes first.
+    keyboard.Close();
+    ASSERT_TRUE(RunUntil([] { return !Recording(); }));
+    EXPECT_EQ(NoteEvents(), 2u);  // the note, ended where the take ended
+    ASSERT_FALSE(ModalScriptLog().empty());
+    EXPECT_NE(ModalScriptLog().back().text.find(UiString(kUiInputVanished)), std::string::npos);
+    const auto* box = static_cast<const Fl_Choice*>(Control(kComboInput));
+    EXPECT_EQ(box->value(), 0);
+    for (int entry = 0; entry < box->size() - 1; ++entry)
+        EXPECT_EQ(std::string(box->text(entry)).find("(JACK)"), std::string::npos) << box->text(entry);
 }
 
 }  // namespace

@@ -77,8 +77,31 @@ TEST_F(DesktopKeysTest, TheMenuBarHoldsEveryCommandWithItsKey) {
         {kCmdSave, FL_CTRL | 's'},  {kCmdSaveAs, FL_CTRL | FL_SHIFT | 's'}, {kCmdUndo, FL_CTRL | 'z'},
         {kCmdRedo, FL_CTRL | FL_SHIFT | 'z'}, {kCmdExportAudio, FL_CTRL | 'e'}, {kCmdDocumentation, FL_F + 1},
         {kCmdZoomIn, FL_CTRL | '='}, {kCmdCopy, FL_CTRL | 'c'}, {kCmdDelete, FL_Delete}, {kCmdPlay, ' '},
+        {kCmdTransposeUp, FL_Up}, {kCmdTransposeDown, FL_Down}, {kCmdOctaveUp, FL_Page_Up},
+        {kCmdOctaveDown, FL_Page_Down}, {kQuantizeNowEntry, 'q'},
     };
     for (const auto& [id, key] : shown) EXPECT_EQ(CommandShortcut(id), key) << id;
+    // Q has an entry of its own beside the quantize settings.
+    const Fl_Menu_Item* quantize = ItemOf(kQuantizeNowEntry);
+    ASSERT_NE(quantize, nullptr);
+    EXPECT_EQ(quantize->label(), UiString(kUiQuantizeTitle));
+    EXPECT_EQ(quantize->shortcut(), 'q');
+}
+
+// The menu's Quantize does what Q does: the notes of the track to the grid, as one step.
+TEST_F(DesktopKeysTest, TheQuantizeEntryDoesWhatQDoes) {
+    const std::vector<Ev> song = {NoteOn(5, kKeyA, 90), NoteOff(90, kKeyA), NoteOn(200, kKeyB, 90), NoteOff(290, kKeyB)};
+    Use(song);
+    SetGrid(kGrid16);
+    FocusView();
+    EXPECT_TRUE(SendKey('q'));
+    const std::vector<Ev> byKey = Body();
+    EXPECT_NE(byKey, song);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Body(), song);
+    MainMenuBar()->picked(ItemOf(kQuantizeNowEntry));
+    EXPECT_EQ(Body(), byKey);
+    EXPECT_EQ(g_document.history.undo.size(), 1u);
 }
 
 // A pick from a menu runs its command, as the toolkit runs it; the switches show their state.

@@ -68,6 +68,14 @@ void Answer(void* data) {
     delete pending;
 }
 
+// The toolkit's thread support, switched on once before any test as the program does at its
+// start: the input's and the audio export's threads wake the window through it.
+class ToolkitThreads : public ::testing::Environment {
+public:
+    void SetUp() override { Fl::lock(); }
+};
+::testing::Environment* const g_toolkitThreads = ::testing::AddGlobalTestEnvironment(new ToolkitThreads);
+
 }  // namespace
 
 void AnswerNextInputBox(BoxAnswer answer, const char* text, std::string* seen) {

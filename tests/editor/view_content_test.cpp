@@ -198,6 +198,7 @@ TEST_F(ViewTest, MoveAndResizeOutlines) {
         SCOPED_TRACE(testing::Message() << "drag " << c.dragState << " to " << c.mouseTick);
         g_view.dragState = c.dragState;
         g_view.anchorTick = c.anchorTick, g_view.anchorKey = 60;
+        g_view.resizedEndTick = c.dragState == kDragResize ? c.anchorTick : -1;
         g_view.mouseTick = c.mouseTick, g_view.mouseKey = 60;
         PaintView();
         const int width = c.right - c.left;

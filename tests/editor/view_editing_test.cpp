@@ -111,6 +111,11 @@ TEST_F(EditingTest, DragsDoTheirEditOnReleaseAsOneStep) {
          {{10, 0x90, 62}, {58, 0x80, 62}, {96, 0x90, 62}, {144, 0x80, 62}, {200, 0x90, 64}, {300, 0x80, 64}}},
         {"resize the end", kModeSelect, 48, 60, 70, 60,
          {{0, 0x90, 60}, {70, 0x80, 60}, {96, 0x90, 62}, {144, 0x80, 62}, {200, 0x90, 64}, {300, 0x80, 64}}},
+        // The end moves as far as the pointer, from where the press took it.
+        {"resize the end from inside it", kModeSelect, 45, 60, 67, 60,
+         {{0, 0x90, 60}, {70, 0x80, 60}, {96, 0x90, 62}, {144, 0x80, 62}, {200, 0x90, 64}, {300, 0x80, 64}}},
+        {"resize the start from inside it", kModeSelect, 99, 62, 89, 62,
+         {{0, 0x90, 60}, {48, 0x80, 60}, {86, 0x90, 62}, {144, 0x80, 62}, {200, 0x90, 64}, {300, 0x80, 64}}},
         {"insert an eighth", 34, 400, 70, 400, 70,
          {{0, 0x90, 60}, {48, 0x80, 60}, {96, 0x90, 62}, {144, 0x80, 62}, {200, 0x90, 64}, {300, 0x80, 64},
           {400, 0x90, 70}, {496, 0x90, 70}}},
@@ -127,6 +132,47 @@ TEST_F(EditingTest, DragsDoTheirEditOnReleaseAsOneStep) {
         EXPECT_EQ(g_document.history.undo.size(), 1u);
         ASSERT_TRUE(Undo());
         EXPECT_EQ(Events(Song(), 0).size(), kThreeNotes.size() + 1);
+    }
+}
+
+// A note's ends take a press a few pixels inside it at any zoom, a short note's outer thirds
+// only, so that its middle still moves it; the pointer shows which.
+TEST_F(EditingTest, TheEndsOfANoteTakeAPressAFewPixelsInside) {
+    struct Case {
+        double zoom;
+        int endTick;       // of a note from tick 96 on key 62
+        int offsetPixels;  // of the press, from the note's start
+        DragState drag;
+        int resizedEnd;    // the tick of the end a resize drags
+    };
+    const Case cases[] = {
+        {100, 144, 0, kDragResize, 96},    {100, 144, 3, kDragResize, 96},   {100, 144, 4, kDragMove, -1},
+        {100, 144, 44, kDragMove, -1},     {100, 144, 45, kDragResize, 144}, {100, 144, 48, kDragResize, 144},
+        // Ten pixels a tick: the same four pixels, not a tick's width.
+        {1000, 144, 3, kDragResize, 96},   {1000, 144, 4, kDragMove, -1},    {1000, 144, 477, kDragResize, 144},
+        // Six pixels wide: two pixels for each end, the two between them to move it by.
+        {100, 102, 1, kDragResize, 96},    {100, 102, 2, kDragMove, -1},     {100, 102, 4, kDragMove, -1},
+        {100, 102, 5, kDragResize, 102},
+        // Three pixels wide: its middle moves it.
+        {50, 102, 1, kDragMove, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", end " << c.endTick << ", " << c.offsetPixels << " px");
+        Use({NoteOn(96, 62, 90), NoteOff(static_cast<uint32_t>(c.endTick), 62)});
+        const NoteList before = Notes();
+        SetZoomPercent(c.zoom);
+        SetScrollTick(90);
+        UpdateViewScale();
+        const int x = TickToX(96) + c.offsetPixels;
+        OnMouseMove(x, Y(62), false, false);
+        EXPECT_EQ(g_view.cursorIndex, c.drag == kDragMove ? 3 : 4);  // the size-all or the sideways arrows
+        OnLeftButtonDown(x, Y(62));
+        EXPECT_EQ(g_view.dragState, c.drag);
+        if (c.drag == kDragResize) {
+            EXPECT_EQ(g_view.resizedEndTick, c.resizedEnd);
+        }
+        OnLeftButtonUp();
+        EXPECT_EQ(Notes(), before);  // a click changes nothing
     }
 }
 
@@ -349,6 +395,8 @@ TEST_F(EditingTest, TheStripEditsTimeAndKeySignatures) {
         return ModalActed() ? title : std::string();
     };
     EXPECT_EQ(window(96, FL_Escape), UiString(kUiChangeTimeSignature));
+    // Beside it, where the grid line nearest the click holds it, the window changes it too.
+    EXPECT_EQ(window(100, FL_Escape), UiString(kUiChangeTimeSignature));
     EXPECT_EQ(window(192, FL_Escape), UiString(kUiChangeKeySignature));
     EXPECT_EQ(window(288, FL_Escape), "");
     EXPECT_EQ(window(250, FL_Enter), UiString(kUiInsertSignature));

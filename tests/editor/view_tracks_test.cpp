@@ -9,6 +9,7 @@
 #include "view_internal.h"
 
 #include <FL/Fl_Widget.H>
+#include <FL/fl_draw.H>
 
 #include <cstring>
 #include <functional>
@@ -288,6 +289,40 @@ TEST_F(TracksTest, OverviewSplitterAndPercussionKeys) {
                 reddish += (p >> 16 & 0xFF) > (p >> 8 & 0xFF) + 64;
             }
         EXPECT_EQ(reddish > 20, track == 0) << reddish;
+    }
+}
+
+// The window's own pixels of a widget's place, as the screen shows them.
+std::vector<uchar> WindowPixels(const Fl_Widget& widget) {
+    MainWindow()->make_current();
+    std::vector<uchar> pixels(static_cast<size_t>(widget.w() * widget.h() * 3));
+    fl_read_image(pixels.data(), widget.x(), widget.y(), widget.w(), widget.h());
+    return pixels;
+}
+
+// Wherever the splitter takes them, the scroll bars show as a window drawn afresh shows them.
+TEST_F(TracksTest, TheScrollBarsShowWhereTheSplitterTakesThem) {
+    UseTracks({{NoteOn(0, 60, 90), NoteOff(960, 60)}});
+    ShowMainWindow();
+    // The window on the screen, drawn whole, before the splitter moves.
+    MainWindow()->wait_for_expose();
+    MainWindow()->redraw();
+    Fl::check();
+    for (int pixels : {-100, 60}) {
+        SCOPED_TRACE(pixels);
+        const ViewRect s = g_view.laneSplitter;
+        const int middle = s.top + ScrollBarWidth() / 2;
+        SendMouse(FL_PUSH, s.left + 10, middle);
+        SendMouse(FL_DRAG, s.left + 10, middle + pixels);
+        SendMouse(FL_RELEASE, s.left + 10, middle + pixels);
+        Fl::check();
+        const Fl_Scrollbar& horizontal = *ScrollBar(kScrollHorizontal);
+        const Fl_Scrollbar& vertical = *ScrollBar(kScrollVertical);
+        const std::vector<uchar> seen = WindowPixels(horizontal), seenVertical = WindowPixels(vertical);
+        MainWindow()->redraw();
+        Fl::check();
+        EXPECT_TRUE(seen == WindowPixels(horizontal));
+        EXPECT_TRUE(seenVertical == WindowPixels(vertical));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "midi_out.h"
 
+#include <functional>
+
 namespace {
 
 Song TwoTrackSong() {
@@ -118,6 +120,61 @@ TEST(TrackProperties, ValuesAndSwap) {
     EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_END_TICK), 384u);
     // The tempo index follows the swap: the same tempo map as before.
     EXPECT_EQ(MidiQuery(song.get(), 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, 480), 4250000u);
+}
+
+std::vector<uint64_t> TrackChangeIds(MidiSong* song) {
+    std::vector<uint64_t> ids;
+    for (uint32_t t = 0; t < MidiGet(song, MIDI_SONG_TRACK_COUNT); ++t) ids.push_back(MidiTrackGet(song, t, MIDI_TRACK_CHANGE_ID));
+    return ids;
+}
+
+// A track's change number: new with every change of its events, the same through everything
+// else, and with the track wherever it moves.
+TEST(TrackProperties, ChangeIdFollowsTheTrackAndChangesWithItsEvents) {
+    constexpr int kNew = -1;
+    const struct {
+        const char* what;
+        std::function<void(MidiSong*)> act;
+        std::vector<int> from;  // for each track after, the track it was before, or kNew: changed
+    } cases[] = {
+        {"events added", [](MidiSong* s) { Insert(s, 1, {Msg(10, 0x91, 50, 60)}); }, {0, kNew}},
+        {"events removed", [](MidiSong* s) { MidiRemoveTrackEvents(s, 0, 0, 0, MIDI_UNIT_INDEX); }, {kNew, 1}},
+        {"end moved", [](MidiSong* s) { MidiTrackSet(s, 0, MIDI_TRACK_END_EVENT_TICK, 900); }, {kNew, 1}},
+        {"marked, muted, soloed, played from elsewhere, division changed", [](MidiSong* s) {
+             MidiEventSet(s, 0, 1, MIDI_EVENT_MARK, 1);
+             MidiTrackSet(s, 1, MIDI_TRACK_MUTED, 1);
+             MidiTrackSet(s, 0, MIDI_TRACK_SOLOED, 1);
+             MidiSet(s, MIDI_SONG_POSITION_TICKS, 100);
+             MidiSet(s, MIDI_SONG_DIVISION, 480);
+         }, {0, 1}},
+        {"swapped", [](MidiSong* s) { MidiTrackSet(s, 0, MIDI_TRACK_POSITION, 1); }, {1, 0}},
+        {"inserted before", [](MidiSong* s) { MidiInsertTrack(s, 0); }, {kNew, 0, 1}},
+        {"removed", [](MidiSong* s) { MidiRemoveTrack(s, 0); }, {1}},
+    };
+    for (const auto& c : cases) {
+        Song song = TwoTrackSong();
+        const std::vector<uint64_t> before = TrackChangeIds(song.get());
+        c.act(song.get());
+        const std::vector<uint64_t> after = TrackChangeIds(song.get());
+        ASSERT_EQ(after.size(), c.from.size()) << c.what;
+        for (size_t t = 0; t < after.size(); ++t) {
+            if (c.from[t] == kNew) {
+                EXPECT_EQ(std::count(before.begin(), before.end(), after[t]), 0) << c.what << ", track " << t;
+                EXPECT_NE(after[t], MIDI_FAILURE) << c.what;
+            } else {
+                EXPECT_EQ(after[t], before[c.from[t]]) << c.what << ", track " << t;
+            }
+        }
+    }
+    // Every track read has a number of its own, also two reads of one file.
+    const Bytes file = Smf(1, 96, {Hex("00 FF 2F 00"), Hex("00 FF 2F 00")});
+    Song first = OpenBytes(file), second = OpenBytes(file);
+    std::vector<uint64_t> ids = TrackChangeIds(first.get());
+    const std::vector<uint64_t> more = TrackChangeIds(second.get());
+    ids.insert(ids.end(), more.begin(), more.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(MidiTrackGet(first.get(), 2, MIDI_TRACK_CHANGE_ID), MIDI_FAILURE);
 }
 
 struct EndCase {

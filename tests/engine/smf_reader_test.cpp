@@ -1,5 +1,7 @@
 #include "engine_support.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TrackCase {
@@ -128,6 +130,10 @@ TEST(Reader, RefusesWhatIsNotASong) {
     EXPECT_EQ(MidiOpen(dir.File("missing.mid").c_str(), MIDI_DEVICE_NONE, &song), 0);
     EXPECT_EQ(MidiOpen(dir.path().c_str(), MIDI_DEVICE_NONE, &song), 0);
     EXPECT_EQ(MidiOpen(nullptr, MIDI_DEVICE_NONE, &song), 0);
+    // A device or a pipe is no file: refused at once, without waiting for a writer.
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(MidiOpen(dir.File("pipe").c_str(), MIDI_DEVICE_NONE, &song), 0);
+    EXPECT_EQ(MidiOpen("/dev/zero", MIDI_DEVICE_NONE, &song), 0);
 }
 
 TEST(Reader, ChunkClaimingMoreThanTheFileReadsWhatIsThere) {

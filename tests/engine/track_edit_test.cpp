@@ -55,6 +55,48 @@ TEST(Tracks, SoloAndMuteMoveWithTheirTracks) {
     }
 }
 
+// A track's number follows it through inserts, removes and swaps; no other track, of this song
+// or another, read or made, has it; and it can be given back to a track.
+TEST(Tracks, NumbersFollowTheirTracks) {
+    struct Case {
+        const char* name;
+        void (*change)(MidiSong*);
+        std::vector<int> after;  // which of the three first tracks stands at each place; -1: a new one
+    };
+    const Case cases[] = {
+        {"insert before", [](MidiSong* s) { MidiInsertTrack(s, 0); }, {-1, 0, 1, 2}},
+        {"remove before", [](MidiSong* s) { MidiRemoveTrack(s, 0); }, {1, 2}},
+        {"swap", [](MidiSong* s) { MidiTrackSet(s, 0, MIDI_TRACK_POSITION, 2); }, {2, 1, 0}},
+    };
+    Song other = OpenBytes(Smf(1, 96, {Bytes{}, Bytes{}}));
+    ASSERT_TRUE(other);
+    for (const Case& c : cases) {
+        Song song = NewSong(96);
+        for (int i = 0; i < 3; ++i) MidiInsertTrack(song.get(), 0);
+        std::vector<uint64_t> first;
+        for (uint32_t t = 0; t < 3; ++t) first.push_back(MidiTrackGet(song.get(), t, MIDI_TRACK_ID));
+        std::vector<uint64_t> all = first;
+        for (uint32_t t = 0; t < 2; ++t) all.push_back(MidiTrackGet(other.get(), t, MIDI_TRACK_ID));
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << c.name;
+        EXPECT_NE(all.front(), 0u) << c.name;
+        c.change(song.get());
+        ASSERT_EQ(MidiGet(song.get(), MIDI_SONG_TRACK_COUNT), c.after.size()) << c.name;
+        for (uint32_t t = 0; t < c.after.size(); ++t) {
+            const uint64_t id = MidiTrackGet(song.get(), t, MIDI_TRACK_ID);
+            if (c.after[t] >= 0) EXPECT_EQ(id, first[static_cast<size_t>(c.after[t])]) << c.name << t;
+            else EXPECT_EQ(std::count(all.begin(), all.end(), id), 0) << c.name << t;
+        }
+    }
+    Song song = NewSong(96);
+    MidiInsertTrack(song.get(), 0);
+    const uint64_t own = MidiTrackGet(song.get(), 0, MIDI_TRACK_ID);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_ID, 0), MIDI_FAILURE);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_ID, MIDI_FAILURE), MIDI_FAILURE);
+    EXPECT_EQ(MidiTrackSet(song.get(), 0, MIDI_TRACK_ID, 77), own);
+    EXPECT_EQ(MidiTrackGet(song.get(), 0, MIDI_TRACK_ID), 77u);
+}
+
 TEST(Tracks, SeveralTracksCanBeSoloedAndSongSoloSolosOne) {
     Song song = NewSong(96);
     for (int i = 0; i < 3; ++i) MidiInsertTrack(song.get(), 0);

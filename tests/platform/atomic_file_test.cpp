@@ -87,6 +87,43 @@ TEST(AtomicFileTest, ReplacingKeepsPermissionsAndLinks) {
     EXPECT_EQ(info.st_mode & 0777, 0604u);
 }
 
+// Saving through a link writes where the link points, through a chain of links too, and makes
+// the file there when it is missing; the links stay links.
+TEST(AtomicFileTest, SavingThroughALinkWritesWhereItPoints) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.File("other").c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name -> what it names
+        std::string written;                                     // the file that gets the bytes
+    };
+    const Case cases[] = {
+        {"a link to a missing file beside it", {{"link.mid", "missing.mid"}}, "missing.mid"},
+        {"a link into another folder", {{"link.mid", "other/song.mid"}}, "other/song.mid"},
+        {"an absolute link", {{"link.mid", dir.File("other/absolute.mid")}}, "other/absolute.mid"},
+        {"a link to a link to a missing file", {{"link.mid", "other/next.mid"}, {"other/next.mid", "last.mid"}},
+         "other/last.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, target] : c.links) ASSERT_EQ(symlink(target.c_str(), dir.File(name).c_str()), 0);
+        EXPECT_EQ(write_whole(dir.File("link.mid"), true, Hex("07")), 0);
+        for (const auto& [name, target] : c.links) EXPECT_TRUE(std::filesystem::is_symlink(dir.File(name))) << name;
+        EXPECT_EQ(ReadFile(dir.File(c.written)), Hex("07"));
+        for (const auto& [name, target] : c.links) std::filesystem::remove(dir.File(name));
+        std::filesystem::remove(dir.File(c.written));
+        // No temporary file is left in either folder.
+        EXPECT_EQ(dir.EntryCount(), 1u);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("other")));
+    }
+    // Links that lead round in a circle name no file: nothing is written.
+    ASSERT_EQ(symlink("b.mid", dir.File("a.mid").c_str()), 0);
+    ASSERT_EQ(symlink("a.mid", dir.File("b.mid").c_str()), 0);
+    EXPECT_EQ(write_whole(dir.File("a.mid"), true, Hex("07")), ELOOP);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("a.mid")));
+    EXPECT_EQ(dir.EntryCount(), 3u);
+}
+
 TEST(AtomicFileTest, CreatingWithoutReplaceTakesAFreeName) {
     ScratchDir dir;
     EXPECT_EQ(write_whole(dir.File("new.mid"), false, Hex("04 05")), 0);
@@ -150,12 +187,13 @@ TEST(AtomicFileTest, OnlyLeftOversOfEndedWritersAreRemoved) {
         std::string name;
         bool removed;
     } cases[] = {
-        {".song.mid.tonewerk-" + ended + "-12345-0", true},
-        {".song.mid.tonewerk-" + ended + "-7", true},  // as earlier versions named them
-        {".song.mid.tonewerk-" + ownId + "-1-3", true},  // this process's id, another's start
-        {".song.mid.tonewerk-" + own + "-0", false},      // this process's own
+        {".song.mid.tonewerk-" + ended + "-12345-67-0", true},
+        {".song.mid.tonewerk-" + ended + "-12345-0", true},  // as earlier versions named them
+        {".song.mid.tonewerk-" + ended + "-7", true},
+        {".song.mid.tonewerk-" + ownId + "-1-3", true},    // this process's id, another's start
+        {".song.mid.tonewerk-" + own + "-0", false},        // this process's own
         {".song.mid.tonewerk-" + ended, false},
-        {".song.mid.tonewerk-" + ended + "-1-2-3", false},
+        {".song.mid.tonewerk-" + ended + "-1-2-3-4", false},
         {".song.mid.tonewerk-" + ended + "-1x", false},
         {".song.mid.tonewerk-" + ended + "-", false},
         {"song.mid.tonewerk-" + ended + "-1", false},      // not hidden: a user's own name

@@ -15,6 +15,7 @@ TEST(FileFactsTest, RegularFilesFoldersAndMissingPaths) {
     WriteFile(dir.File("song.mid"), Hex("01"));
     ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
     ASSERT_EQ(symlink(dir.File("song.mid").c_str(), dir.File("link.mid").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
     const struct {
         std::string path;
         bool regular, exists;
@@ -23,6 +24,8 @@ TEST(FileFactsTest, RegularFilesFoldersAndMissingPaths) {
         {dir.File("song.mid"), true, true, 0},
         {dir.File("link.mid"), true, true, 0},  // a link counts as what it names
         {dir.File("folder"), false, true, EISDIR},
+        {dir.File("pipe"), false, true, 0},  // readable, and told without waiting for a writer
+        {"/dev/zero", false, true, 0},
         {dir.File("missing.mid"), false, false, ENOENT},
         {"", false, false, ENOENT},
     };

@@ -3,6 +3,7 @@
 // Shared by the input tests and the JACK benchmark.
 #pragma once
 
+#include <glob.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <signal.h>
@@ -37,11 +38,13 @@ inline bool ProgramOnPath(const std::string& name) {
 }
 
 // Starts `jackd -n NAME -S -d dummy` and waits until it answers. The environment then points
-// every JACK client of the process at it, until the server is stopped. Never hangs: a server that does not answer within
-// the wait, or exits, leaves problem() saying so.
+// every JACK client of the process at it, until the server is stopped, when it points back where
+// it pointed before (so a test may run a server of its own beside its suite's). Never hangs: a
+// server that does not answer within the wait, or exits, leaves problem() saying so.
 class Server {
 public:
     explicit Server(const std::string& name, int periodFrames = 256) : name_(name) {
+        if (const char* previous = std::getenv("JACK_DEFAULT_SERVER")) previousServer_ = previous;
         jack_set_error_function(Quiet);
         jack_set_info_function(Quiet);
         if (!ProgramOnPath("jackd")) {
@@ -83,22 +86,49 @@ public:
         problem_ = "jackd did not answer within 10 s";
     }
     ~Server() {
-        unsetenv("JACK_DEFAULT_SERVER");
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 250; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (previousServer_.empty()) {
+            unsetenv("JACK_DEFAULT_SERVER");
+        } else {
+            setenv("JACK_DEFAULT_SERVER", previousServer_.c_str(), 1);
         }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        Stop();
+        // Clients still open when their server stopped leave their semaphores behind.
+        glob_t found{};
+        const std::string pattern = "/dev/shm/jack_sem." + std::to_string(getuid()) + "_" + name_ + "_*";
+        if (stoppedUnderClients_ && glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+            for (size_t i = 0; i < found.gl_pathc; ++i) unlink(found.gl_pathv[i]);
+            globfree(&found);
+        }
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     const std::string& problem() const { return problem_; }
+    // Stops the server now, as `killall jackd` does, while clients may still be connected: they
+    // hear it go. (A server killed outright would keep its place among the few a user may run.)
+    void StopUnderClients() {
+        stoppedUnderClients_ = true;
+        Stop();
+    }
 
 private:
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 250 && !ended; ++i) {
+            ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
     std::string name_;
+    std::string previousServer_;
+    bool stoppedUnderClients_ = false;
     pid_t pid_ = -1;
     std::string problem_;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "midi_file_check.h"
 #include "test_support.h"
@@ -50,6 +51,14 @@ TEST(MidiFileCheckTest, NamesWhyAFileIsNoSongAndWhereADamagedOneGoesWrong) {
         EXPECT_EQ(check.problem, c.problem) << c.what;
         EXPECT_EQ(check.damagedAtByte, c.damagedAtByte) << c.what;
     }
+}
+
+// A device or a pipe is no file: one reads as empty, the other may never end or never begin.
+TEST(MidiFileCheckTest, DevicesAndPipesAreNoFiles) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), dir.File("pipe")})
+        EXPECT_EQ(check_midi_file(path).problem, MidiFileProblem::kNotAFile) << path;
 }
 
 TEST(MidiFileCheckTest, CountsTheTracksOfADamagedFile) {

@@ -235,6 +235,23 @@ TEST_F(JackPortsTest, ASourceIsListedOpenedAndMissedWhenItGoes) {
     midi_in_close(in);
 }
 
+// The program's own port goes with its server: a server that ends is missed as a source that
+// went away would be.
+TEST_F(JackPortsTest, TheOwnPortIsMissedWhenItsServerEnds) {
+    jack_test::Server doomed("tonewerk-doomed-" + std::to_string(getpid()), kPeriodFrames);
+    ASSERT_TRUE(doomed.problem().empty()) << doomed.problem();
+    midi_in_rescan();
+    MidiIn* in = midi_in_open(InputCalled("tonewerk:input (JACK)"), nullptr, nullptr);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(midi_in_source_present(in));
+    doomed.StopUnderClients();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (midi_in_source_present(in) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(midi_in_source_present(in));
+    midi_in_close(in);
+}
+
 TEST_F(JackPortsTest, JackPortsAreOutputsToo) {
 #if defined(__SANITIZE_THREAD__)
     // Under ThreadSanitizer the JACK client thread of an RtMidi output ends after its first

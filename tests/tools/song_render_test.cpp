@@ -269,6 +269,39 @@ TEST_F(SongRenderTest, ASilentSongIsToldSilent) {
     EXPECT_FALSE(Render(kLongRelease).result.silent);
 }
 
+// A song read for rendering plays at its own speed, as its tracks' mute and solo switches let
+// it be heard, or with every track when asked.
+TEST_F(SongRenderTest, MuteAndSoloSilenceTracksUnlessEveryTrackIsAsked) {
+    ScratchDir dir;
+    WriteFile(dir.File("song.mid"), Smf(1, 96, {Hex("00 C0 65  00 90 3C 64  60 80 3C 40  00 FF 2F 00"), Hex("00 FF 2F 00")}));
+    const struct {
+        const char* what;
+        uint32_t track, property;  // the switch turned on
+        bool everyTrack, silent;
+    } cases[] = {
+        {"the note's track muted", 0, MIDI_TRACK_MUTED, false, true},
+        {"the other track soloed", 1, MIDI_TRACK_SOLOED, false, true},
+        {"the note's track soloed", 0, MIDI_TRACK_SOLOED, false, false},
+        {"muted, every track", 0, MIDI_TRACK_MUTED, true, false},
+        {"the other soloed, every track", 1, MIDI_TRACK_SOLOED, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OpenedSong opened = OpenSongForRender(dir.File("song.mid").c_str());
+        ASSERT_NE(opened.song, nullptr) << opened.error;
+        MidiTrackSet(opened.song, c.track, c.property, 1);
+        RenderOptions options;
+        options.rateHz = kRateHz;
+        options.everyTrack = c.everyTrack;
+        std::atomic<bool> interrupted{false};
+        const RenderResult result = RenderOpenedSong(opened, dir.File("out.wav").c_str(), options, interrupted);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.silent, c.silent);
+        EXPECT_EQ(result.songUs, 500000u);
+        EXPECT_LE(result.soundUs, result.songUs + kRenderMaxTailUs);
+    }
+}
+
 TEST_F(SongRenderTest, AnInterruptedRenderWritesNothing) {
     for (double gain : {0.0, 1.0}) {
         Rendered rendered = Render(kLongRelease, true, gain);
