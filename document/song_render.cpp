@@ -23,6 +23,8 @@ namespace {
 constexpr uint64_t kStepUs = 1000;  // one player step per millisecond of sound
 constexpr uint64_t kMicrosPerSecond = 1000000;
 constexpr uint64_t kProgressEveryUs = kMicrosPerSecond;
+// The most sound made in one call of the synthesizer.
+constexpr uint64_t kRenderBatchUs = 100000;
 constexpr int kStereo = 2;
 constexpr double kFullScale = 32768;
 // Samples read back from the scratch file at a time.
@@ -196,34 +198,69 @@ RenderResult RenderOpenedSong(const OpenedSong& opened, const char* wavPath, con
     const double decayedLevel = RenderDecayedLevel();
     float loudest = 0;
     std::vector<float> sound;
-    uint64_t framesDone = 0, soundUs = 0, tailUs = 0, quietUs = 0;
-    bool ended = false;
-    while (failure.empty() && !interrupted &&
-           !(ended && (quietUs >= kRenderDecayWindowUs || tailUs >= kRenderMaxTailUs))) {
-        if (ended) {
-            tailUs += kStepUs;
-        } else {
-            MidiNext(song);
-            ended = ForwardStep(capture, synth);
-        }
-        clock_manual_advance(kStepUs);
-        soundUs += kStepUs;
-        uint64_t frames = soundUs * static_cast<uint64_t>(options.rateHz) / kMicrosPerSecond - framesDone;
+    // Steps are played as they come, and their sound is made later, many steps in one call: the
+    // synthesizer renders a run of steps far faster so (on all its cores, with fewer hand-overs
+    // between its threads) and to the same samples, as long as every message still reaches it
+    // where its step begins. A run ends before a step that sends something, after a batch's
+    // length, and in the tail, where each step's level decides whether the sound goes on, after
+    // a batch of steps that may be more than the tail needs.
+    struct PendingStep {
+        uint32_t frames;
+        bool afterEnd;  // the song had ended before the step began: a step of the tail
+        bool atEnd;     // the step's level counts for the tail (the step that ended the song too)
+    };
+    std::vector<PendingStep> pending;
+    uint64_t framesDone = 0, playedUs = 0, soundUs = 0, tailUs = 0, quietUs = 0;
+    bool ended = false, done = false;
+    auto tailOver = [&] { return ended && (quietUs >= kRenderDecayWindowUs || tailUs >= kRenderMaxTailUs); };
+    auto makePending = [&] {
+        size_t frames = 0;
+        for (const PendingStep& step : pending) frames += step.frames;
         sound.resize(frames * kStereo);
         if (frames > 0 && !midi_out_synth_render(synth, static_cast<int32_t>(frames), sound.data())) {
             failure = "the built-in synthesizer failed";
-            break;
+            return;
         }
-        const float level = Peak(sound.data(), sound.size());
-        loudest = std::max(loudest, level);
-        if (ended) {
-            const double gain = automatic ? AutomaticGain(loudest, autoLevel, decayedLevel) : options.gain;
-            quietUs = level * gain <= decayedLevel ? quietUs + kStepUs : 0;
+        const float* samples = sound.data();
+        for (const PendingStep& step : pending) {
+            if (step.afterEnd && tailOver()) {
+                done = true;  // the sound made past this point is not wanted
+                break;
+            }
+            if (step.afterEnd) tailUs += kStepUs;
+            const size_t count = size_t{step.frames} * kStereo;
+            const float level = Peak(samples, count);
+            loudest = std::max(loudest, level);
+            if (step.atEnd) {
+                const double gain = automatic ? AutomaticGain(loudest, autoLevel, decayedLevel) : options.gain;
+                quietUs = level * gain <= decayedLevel ? quietUs + kStepUs : 0;
+            }
+            if (automatic ? !scratch->Append(samples, count) : !out.Write(samples, count, options.gain)) {
+                failure = CannotWrite(wavPath);
+                break;
+            }
+            samples += count;
+            soundUs += kStepUs;
+            if (options.progress && soundUs % kProgressEveryUs == 0) options.progress(soundUs, songUs);
         }
-        if (automatic ? !scratch->Append(sound.data(), sound.size()) : !out.Write(sound.data(), sound.size(), options.gain))
-            failure = CannotWrite(wavPath);
+        pending.clear();
+        if (tailOver()) done = true;
+    };
+    while (failure.empty() && !interrupted && !done) {
+        const bool afterEnd = ended;
+        if (!ended) {
+            MidiNext(song);
+            if (!midi_out_captured(capture).empty()) {
+                makePending();  // the sound up to this step, before its messages
+                ended = ForwardStep(capture, synth);
+            }
+        }
+        clock_manual_advance(kStepUs);
+        playedUs += kStepUs;
+        const uint64_t frames = playedUs * static_cast<uint64_t>(options.rateHz) / kMicrosPerSecond - framesDone;
         framesDone += frames;
-        if (options.progress && soundUs % kProgressEveryUs == 0) options.progress(soundUs, songUs);
+        pending.push_back(PendingStep{static_cast<uint32_t>(frames), afterEnd, ended});
+        if (pending.size() * kStepUs >= kRenderBatchUs && failure.empty()) makePending();
     }
     MidiClose(song);
     midi_out_close(synth);

@@ -1,7 +1,10 @@
 // The built-in General MIDI synthesizer on FluidSynth: a listed device that plays through the
 // system's audio output, and a renderer that makes sound only when asked, for sound files.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 #include <fluidsynth.h>
 
@@ -54,8 +57,8 @@ void free_synth(Synth* synth) {
 }
 
 // A synthesizer without a soundfont yet; null when FluidSynth cannot make one. A rate of 0 keeps
-// FluidSynth's own.
-Synth* make_synth(double sampleRateHz) {
+// FluidSynth's own. With more than one core, FluidSynth renders its voices on that many threads.
+Synth* make_synth(double sampleRateHz, int cores) {
     silence_fluidsynth();
     alsa_silence_errors();
     Synth* synth = new Synth{new_fluid_settings(), nullptr, nullptr};
@@ -65,6 +68,9 @@ Synth* make_synth(double sampleRateHz) {
     }
     if (sampleRateHz > 0) {
         fluid_settings_setnum(synth->settings, "synth.sample-rate", sampleRateHz);
+    }
+    if (cores > 1) {
+        fluid_settings_setint(synth->settings, "synth.cpu-cores", cores);
     }
     synth->synth = new_fluid_synth(synth->settings);
     if (synth->synth == nullptr) {
@@ -102,7 +108,8 @@ void* synth_open_live(const MidiOutDevice* device) {
         return nullptr;
     }
     const std::string& soundfont = device->address;
-    Synth* synth = make_synth(0);
+    // Playing live, the audio driver's thread renders small periods: one core serves it best.
+    Synth* synth = make_synth(0, 1);
     if (synth == nullptr) {
         return nullptr;
     }
@@ -127,7 +134,8 @@ void* synth_open_render(int32_t sampleRateHz) {
     if (soundfont.empty()) {
         return nullptr;
     }
-    Synth* synth = make_synth(sampleRateHz);
+    // A render asks for long runs of sound, which every core can share.
+    Synth* synth = make_synth(sampleRateHz, static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))));
     if (synth != nullptr && !load_soundfont(synth, soundfont)) {
         free_synth(synth);
         return nullptr;

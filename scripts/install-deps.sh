@@ -21,7 +21,7 @@ packages=(
   jackd2 libjack-jackd2-dev
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libsmf-dev)
+  packages+=(libsmf-dev fluidsynth)
 fi
 
 missing=()
