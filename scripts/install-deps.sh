@@ -12,7 +12,7 @@ packages=(
   libfltk1.3-dev xvfb xauth
   xdotool desktop-file-utils midicsv
   # The Debian package: made by CPack (dpkg-shlibdeps finds its dependencies), its files checked.
-  dpkg-dev appstream groff-base
+  dpkg-dev file appstream groff-base
   # The session manager's messages (OSC).
   liblo-dev
   # A JACK server for the input tests and benchmarks (its dummy driver needs no sound card). Its
