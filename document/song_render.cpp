@@ -37,9 +37,7 @@ struct ManualClock {
 };
 
 // Hands what one step sent on to the synthesizer; true when the step ended the song.
-bool ForwardStep(MidiOut* capture, MidiOut* synth) {
-    std::vector<CapturedMessage> sent = midi_out_captured(capture);
-    midi_out_clear_captured(capture);
+bool ForwardStep(const std::vector<CapturedMessage>& sent, MidiOut* synth) {
     for (const CapturedMessage& m : sent) {
         if (m.reset) {
             midi_out_reset(synth);
@@ -250,9 +248,11 @@ RenderResult RenderOpenedSong(const OpenedSong& opened, const char* wavPath, con
         const bool afterEnd = ended;
         if (!ended) {
             MidiNext(song);
-            if (!midi_out_captured(capture).empty()) {
+            const std::vector<CapturedMessage> sent = midi_out_captured(capture);
+            if (!sent.empty()) {
+                midi_out_clear_captured(capture);
                 makePending();  // the sound up to this step, before its messages
-                ended = ForwardStep(capture, synth);
+                ended = ForwardStep(sent, synth);
             }
         }
         clock_manual_advance(kStepUs);

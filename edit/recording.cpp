@@ -247,7 +247,8 @@ void TakeReached(Take* take, int64_t nowMicros) {
     if (nowMicros >= take->startMicros) SettleCountIn(take);
 }
 
-bool FinishTake(Take* take, int64_t stopMicros) {
+bool FinishTake(Take* take, int64_t stopMicros, int32_t* newTrack) {
+    if (newTrack != nullptr) *newTrack = -1;
     SettleCountIn(take);
     const uint32_t stopTick = TakeTick(*take, stopMicros);
     const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
@@ -263,6 +264,7 @@ bool FinishTake(Take* take, int64_t stopMicros) {
     int32_t track = TrackWithId(take->song, take->trackId);
     if (track < 0) {
         track = AppendNamedTrack();
+        if (newTrack != nullptr) *newTrack = track;
     } else if (take->mode == RecordMode::kReplace) {
         RemoveChannelMessages(take->song, static_cast<uint16_t>(track), take->startTick, endTick);
     }

@@ -94,5 +94,6 @@ void ShowTakeInProgress(const Take* take);
 const Take* TakeInProgress();
 // Ends the take at `stopMicros`: keys still held get their note-off there, and the take goes
 // into its track (into a new track at the end when its track is gone) as one undo step, none
-// when nothing was recorded. True when the song changed.
-bool FinishTake(Take* take, int64_t stopMicros);
+// when nothing was recorded. True when the song changed; `newTrack`, when given, receives the
+// number of the track made for it, or -1.
+bool FinishTake(Take* take, int64_t stopMicros, int32_t* newTrack = nullptr);

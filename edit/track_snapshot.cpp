@@ -1,6 +1,7 @@
 #include "track_snapshot.h"
 
 #include "midi_message.h"
+#include "track_identity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,7 +46,7 @@ bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
     if (count == MIDI_FAILURE) return false;
     snapshot->muted = MidiTrackGet(song, track, MIDI_TRACK_MUTED) == 1;
     snapshot->soloed = MidiTrackGet(song, track, MIDI_TRACK_SOLOED) == 1;
-    snapshot->id = MidiTrackGet(song, track, MIDI_TRACK_ID);
+    snapshot->id = TrackId(song, track);
     if (count == 0) return true;
     const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &snapshot->events);
     if (n == 0) return false;

@@ -318,11 +318,7 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
         if (chosen == port->rtmidi->getPortCount()) {
             return nullptr;
         }
-        bool watched = false;
-#if defined(__linux__)
-        watched = port->jackWatch != nullptr;
-#endif
-        if (!watched) {
+        if (api->system != MidiSystem::kJack) {
             port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
             if (!port->watcher) {
                 return nullptr;

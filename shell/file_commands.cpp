@@ -212,8 +212,9 @@ bool OpenSongFile(const std::string& path) {
     // the tracks as format 1), the history starts after it, so that no undo leads back to the
     // one track, and the view starts on the first of the new tracks with notes.
     if (ReadFormatZero(song)) {
-        SplitFormat0();
-        ShowNewSong();
+        SplitFormat0();  // its edit step rebuilds the meter map
+        g_document.saved = true;
+        ResetViewForSong();
     }
     // What was lost in reading is a change the user has not saved.
     if (extent.InPart()) g_document.saved = false;

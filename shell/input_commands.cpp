@@ -14,7 +14,6 @@
 #include "recording.h"
 #include "step_input.h"
 #include "text_resources.h"
-#include "track_identity.h"
 #include "view.h"
 
 #include <FL/Fl.H>
@@ -39,7 +38,7 @@ struct InputState {
     bool metronome = false;
     bool recording = false;
     Take take;
-    bool takeGrew = false;  // messages went into the take since it was last drawn
+    size_t drawnEvents = 0;  // the take's events when it was last drawn
     uint64_t lostReported = 0;  // messages lost in floods that the user has been told of
     std::vector<MidiInMessage> arrived;
     ClickPlan followed;  // what the metronome follows while no take runs
@@ -100,7 +99,7 @@ void TakeArrivals(void*) {
     g_input.arrived.clear();
     midi_in_read(g_input.in, &g_input.arrived);
     for (const MidiInMessage& message : g_input.arrived) {
-        if (g_input.recording) g_input.takeGrew = RecordMessage(&g_input.take, message) || g_input.takeGrew;
+        if (g_input.recording) RecordMessage(&g_input.take, message);
         StepFromInput(message);
     }
     const uint64_t lost = midi_in_overflowed(g_input.in);
@@ -118,10 +117,10 @@ void WakeForArrivals(void*) { Fl::awake(TakeArrivals, nullptr); }
 // song plays, following it draws the take already.
 void ShowTake(void*) {
     if (!g_input.recording) return;
-    const size_t before = g_input.take.events.size();
     TakeReached(&g_input.take, midi_in_now_micros());
-    const bool grew = g_input.takeGrew || g_input.take.events.size() != before || g_input.take.held.any();
-    g_input.takeGrew = false;
+    // Every change that shows adds events; held keys' notes grow with time.
+    const bool grew = g_input.take.events.size() != g_input.drawnEvents || g_input.take.held.any();
+    g_input.drawnEvents = g_input.take.events.size();
     if (grew && !FollowingPlayback()) RequestRedraw();
     // From now, not from when this was due: a drawing slower than a frame leaves time between.
     Fl::add_timeout(kTakeFrameSeconds, ShowTake);
@@ -161,8 +160,7 @@ void CheckSource(void*) {
         Fl::repeat_timeout(kSourceCheckSeconds, CheckSource);
         return;
     }
-    TakeArrivals(nullptr);
-    EndRecording(false);
+    // The take ends, with what is still queued, as the input closes below.
     const std::string name = midi_in_name(g_input.device);
     midi_in_rescan();
     OpenInput(kMidiInNone);
@@ -202,7 +200,7 @@ void ToggleRecord() {
     const RecordMode mode = Fl::event_state(FL_SHIFT) ? RecordMode::kReplace : RecordMode::kMerge;
     g_input.take = BeginTake(song, g_view.currentTrack, mode, startTick, plan.playMicros);
     g_input.recording = true;
-    g_input.takeGrew = false;
+    g_input.drawnEvents = 0;
     ShowTakeInProgress(&g_input.take);
     StartClicks(plan);
     Fl::add_timeout(kTakeFrameSeconds, ShowTake);
@@ -226,18 +224,15 @@ void EndRecording(bool stopSong) {
     }
     // New and Open end a take before the song goes (EndTakeAndStepInput); a take of another song
     // than the document's has nowhere to go.
-    bool intoNewTrack = false;
-    if (g_input.take.song == g_document.song) {
-        const bool trackGone = TrackWithId(g_document.song, g_input.take.trackId) < 0;
-        intoNewTrack = FinishTake(&g_input.take, stopMicros) && trackGone;
-    }
+    int32_t newTrack = -1;
+    if (g_input.take.song == g_document.song && !FinishTake(&g_input.take, stopMicros, &newTrack)) newTrack = -1;
     g_input.take = Take{};
     FollowWithMetronome(true);
     NotifyChange(kNoticeButtons);
     RequestRedraw();
     KeepFollowing();
-    if (intoNewTrack) {
-        SelectTrack(static_cast<uint32_t>(MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT) - 1));
+    if (newTrack >= 0) {
+        SelectTrack(static_cast<uint32_t>(newTrack));
         Tell(UiString(kUiTakeInNewTrack));
     }
 }

@@ -64,9 +64,10 @@ bool CopyDue() { return MidiGet(g_document.song, MIDI_SONG_CHANGE_ID) != g_keepe
 // every track of the song as it is now is at hand, hands that state to the writer. True when
 // nothing is left to do for now.
 bool AdvanceCopy(uint64_t budget) {
-    const std::string folder = RecoveryFolder();
     if (RecoveryWriterLostState()) ForgetHanded();
-    if (folder.empty() || !CopyDue()) return true;
+    if (!CopyDue()) return true;
+    const std::string folder = RecoveryFolder();
+    if (folder.empty()) return true;
     MidiSong* song = g_document.song;
     const uint64_t change = MidiGet(song, MIDI_SONG_CHANGE_ID);
     const uint64_t count = MidiGet(song, MIDI_SONG_TRACK_COUNT), division = MidiGet(song, MIDI_SONG_DIVISION);
@@ -152,7 +153,7 @@ void LookForDueCopy(void*) {
         return;
     }
     TellWriteFailure();
-    if (g_keeper.stepping || EditDepth() > 0 || RecoveryFolder().empty() || !CopyDue()) return;
+    if (g_keeper.stepping || EditDepth() > 0 || !CopyDue() || RecoveryFolder().empty()) return;
     Fl::add_idle(OnCopyStep);
     g_keeper.stepping = true;
 }

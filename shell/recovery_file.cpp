@@ -1,5 +1,7 @@
 #include "recovery_file.h"
 
+#include "new_tracks.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@ constexpr size_t kStepsHeaderBytes = 4 + 8 + 8;  // mark, the whole file's size 
 constexpr size_t kStepHeaderBytes = 4 + 4 + 8;   // mark, the body's size and checksum
 constexpr uint32_t kGivenTrack = UINT32_MAX;     // in place of a track's former place: given whole
 constexpr size_t kChunkHeaderBytes = 8;
-constexpr uint32_t kMaxTracks = 65535;
 
 // FNV-1a: enough to tell damaged bytes from whole ones, and from another file's.
 uint64_t Checksum(const char* bytes, size_t size) {
@@ -63,7 +64,7 @@ bool ParseStep(const std::string& body, const CopiedSong& before, CopiedSong* af
         return true;
     };
     uint64_t division = 0, count = 0;
-    if (!take(2, &division) || !take(4, &count) || division == 0 || count > kMaxTracks) return false;
+    if (!take(2, &division) || !take(4, &count) || division == 0 || count > kMaxSongTracks) return false;
     after->division = static_cast<uint16_t>(division);
     after->tracks.clear();
     for (uint64_t t = 0; t < count; ++t) {

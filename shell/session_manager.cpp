@@ -72,7 +72,6 @@ int OnOpen(const char*, const char*, lo_arg** argv, int, lo_message, void*) {
     g_session.songPath = path;
     g_session.toldSaved = -1;
     Reply(kOpen, "Song opened");
-    TellSessionSaved(g_document.saved);
     return 0;
 }
 
@@ -95,9 +94,15 @@ int OnOther(const char*, const char*, lo_arg**, int, lo_message, void*) { return
 // liblo reports a broken message to its error handler; there is no one to tell.
 void OnOscError(int, const char*, const char*) {}
 
-// After every pass of the event loop: the manager hears of a change of the saved state
-// whatever changed it (an edit, undo back to the saved state, a save).
-void FollowSavedState(void*) { TellSessionSaved(g_document.saved); }
+// After every pass of the event loop: the manager hears whether the song has unsaved changes
+// when that changes, whatever changed it (an edit, undo back to the saved state, a save, the
+// song the manager opened).
+void FollowSavedState(void*) {
+    const int saved = g_document.saved ? 1 : 0;
+    if (g_session.songPath.empty() || g_session.toldSaved == saved) return;
+    g_session.toldSaved = saved;
+    Send(saved ? "/nsm/client/is_clean" : "/nsm/client/is_dirty", lo_message_new());
+}
 
 void ReadManager(int, void*) {
     if (g_session.server != nullptr) lo_server_recv_noblock(g_session.server, 0);
@@ -165,15 +170,7 @@ bool StartSessionManagement(const std::string& executable) {
     return true;
 }
 
-bool UnderSessionManagement() { return g_session.server != nullptr; }
-
 std::string SessionSongPath() { return g_session.songPath; }
-
-void TellSessionSaved(bool saved) {
-    if (g_session.server == nullptr || g_session.songPath.empty() || g_session.toldSaved == (saved ? 1 : 0)) return;
-    g_session.toldSaved = saved ? 1 : 0;
-    Send(saved ? "/nsm/client/is_clean" : "/nsm/client/is_dirty", lo_message_new());
-}
 
 void StopSessionManagement() {
     if (g_session.server == nullptr) return;

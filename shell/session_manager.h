@@ -9,12 +9,7 @@
 // Announces the program to the session manager that NSM_URL names. False, with nothing started,
 // when NSM_URL is not set or names no usable address; `executable` is the program's argv[0].
 bool StartSessionManagement(const std::string& executable);
-// True while a session manager is known to this run.
-bool UnderSessionManagement();
 // The song the session keeps: empty until the manager has said where.
 std::string SessionSongPath();
-// Tells the manager whether the song has unsaved changes; sends only what changed. Also runs
-// after every pass of the event loop while a manager is known.
-void TellSessionSaved(bool saved);
 // Stops listening and forgets the manager (the window is going).
 void StopSessionManagement();

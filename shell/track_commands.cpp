@@ -27,14 +27,14 @@ void EditText(uint16_t track, uint64_t flag, int titleLine, int promptLine) {
 }  // namespace
 
 void AddTrack() {
-    const int32_t track = AppendNamedTrack();
-    if (track >= 0) {
-        SelectTrack(static_cast<uint32_t>(track));
-    } else if (const uint64_t count = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
-               count != MIDI_FAILURE && count >= kMaxSongTracks) {
+    const uint64_t count = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
+    if (count != MIDI_FAILURE && count >= kMaxSongTracks) {
         ModalMessage(UiString(kUiTooManyTracks), UiString(kUiFirstCommandLabel + kCmdAddTrack), ModalButtons::Ok,
                      ModalIcon::Information);
+        return;
     }
+    const int32_t track = AppendNamedTrack();
+    if (track >= 0) SelectTrack(static_cast<uint32_t>(track));
     RefreshToolbar();
 }
 
