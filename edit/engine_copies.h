@@ -20,6 +20,9 @@ struct EventCopy {
     ~EventCopy();
     EventCopy(const EventCopy&) = delete;
     EventCopy& operator=(const EventCopy&) = delete;
+    // The events go with the move, so that copies can be kept in a vector.
+    EventCopy(EventCopy&& other) noexcept : events(other.events), count(other.count) { other.events = nullptr; }
+    EventCopy& operator=(EventCopy&&) = delete;
 };
 
 // The filter's records of the kinds in `flags` over a range of a track (MidiFilterTrackEvents).

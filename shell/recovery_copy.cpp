@@ -85,17 +85,12 @@ bool AdvanceCopy(uint64_t budget) {
         if (events == MIDI_FAILURE) return false;
         while (pending.copiedEvents < events && budget > 0) {
             const uint64_t take = std::min<uint64_t>(budget, events - pending.copiedEvents);
-            MidiEvent* copied = nullptr;
-            const uint32_t got = MidiGetTrackEvents(song, t, pending.copiedEvents, pending.copiedEvents + take - 1,
-                                                    MIDI_UNIT_INDEX, &copied);
+            EventCopy window(song, t, pending.copiedEvents, pending.copiedEvents + take - 1);
             // Refused (memory ran out): tried again on the next pass.
-            if (got != take) {
-                if (got) MidiCleanEvents(got, copied);
-                return false;
-            }
-            pending.copy->windows.emplace_back(copied, got);
-            pending.copiedEvents += got;
-            budget -= got;
+            if (window.count != take) return false;
+            pending.copiedEvents += take;
+            budget -= take;
+            pending.copy->windows.push_back(std::move(window));
         }
         complete = complete && pending.copiedEvents >= events;
     }

@@ -72,7 +72,7 @@ bool EncodeTrack(const TrackCopy& copy, TrackChunk* chunk) {
     if (!MidiCreate(MIDI_DEVICE_NONE, kAnyDivision, &song)) return false;
     bool built = MidiInsertTrack(song, 0) && MidiSet(song, MIDI_SONG_INSERT_ORDER, MIDI_INSERT_AS_GIVEN) != MIDI_FAILURE;
     const MidiEvent* last = nullptr;
-    for (const EventWindow& window : copy.windows) {
+    for (const EventCopy& window : copy.windows) {
         if (!built || window.count == 0) continue;
         built = MidiInsertTrackEvents(song, 0, window.count, window.events) != 0;
         last = &window.events[window.count - 1];

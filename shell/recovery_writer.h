@@ -12,6 +12,7 @@
 #pragma once
 
 #include "recovery_file.h"
+#include "engine_copies.h"
 #include "tonewerk_engine.h"
 
 #include <cstdint>
@@ -19,23 +20,9 @@
 #include <string>
 #include <vector>
 
-// Events as the engine hands them out, released with MidiCleanEvents.
-struct EventWindow {
-    MidiEvent* events = nullptr;
-    uint32_t count = 0;
-
-    EventWindow() = default;
-    EventWindow(MidiEvent* given, uint32_t n) : events(given), count(n) {}
-    EventWindow(EventWindow&& other) noexcept : events(other.events), count(other.count) { other.events = nullptr; }
-    EventWindow& operator=(EventWindow&&) = delete;
-    ~EventWindow() {
-        if (events) MidiCleanEvents(count, events);
-    }
-};
-
 // One track's events, copied a window of them at a time, in order.
 struct TrackCopy {
-    std::vector<EventWindow> windows;
+    std::vector<EventCopy> windows;
 };
 
 // A track of a state handed to the writer: the track at place `before` of the state handed
