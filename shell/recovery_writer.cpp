@@ -49,7 +49,7 @@ struct Writer {
     bool busy = false, stopping = false;
     // Raised by every removal of the files: what a job handed before it writes is removed again.
     uint64_t generation = 0;
-    std::vector<uint64_t> queuedGenerations;
+    uint64_t queuedGeneration = 0;  // the generation when the newest job was handed
     bool retryDue = false;  // the newest state is not on disk: a write failed
     bool lost = false;
     int failure = 0;
@@ -197,8 +197,7 @@ void WriteCopies() {
         if (g_writer.stopping) return;
         std::vector<CopyJob> jobs = std::move(g_writer.queue);
         g_writer.queue.clear();
-        const uint64_t generation = jobs.empty() ? g_writer.generation : g_writer.queuedGenerations.back();
-        g_writer.queuedGenerations.clear();
+        const uint64_t generation = jobs.empty() ? g_writer.generation : g_writer.queuedGeneration;
         const bool current = generation == g_writer.generation;
         g_writer.busy = true;
         held.unlock();
@@ -283,7 +282,7 @@ void HandToRecoveryWriter(CopyJob job) {
     {
         std::lock_guard<std::mutex> held(g_writer.lock);
         g_writer.queue.push_back(std::move(job));
-        g_writer.queuedGenerations.push_back(g_writer.generation);
+        g_writer.queuedGeneration = g_writer.generation;
         if (!g_writer.thread.joinable()) g_writer.thread = std::thread(WriteCopies);
     }
     g_writer.wake.notify_one();
@@ -315,7 +314,6 @@ void StopRecoveryWriter() {
     if (g_writer.thread.joinable()) g_writer.thread.join();
     g_writer.disk.Forget();
     g_writer.queue.clear();
-    g_writer.queuedGenerations.clear();
     g_writer.song = CopiedSong{};
     g_writer.songValid = true;
     g_writer.songPath.clear();

@@ -73,6 +73,13 @@ void SetPenStyle(bool dotted) {
 int ClampX(int x) { return std::clamp(x, -2, g_objects.width + 2); }
 int ClampY(int y) { return std::clamp(y, -2, g_objects.height + 2); }
 
+// The box cut to just beyond the drawing's edges; false when nothing of it is left.
+bool ClampBox(ViewBox* box) {
+    box->left = ClampX(box->left), box->right = ClampX(box->right);
+    box->top = ClampY(box->top), box->bottom = ClampY(box->bottom);
+    return box->right > box->left && box->bottom > box->top;
+}
+
 // Makes the brush's colour the one that fills; false for the hollow brush, which fills nothing.
 bool UseBrush(Brush brush) {
     if (brush == kBrushHollow) return false;
@@ -161,13 +168,13 @@ void EndBackBufferPass() {
 }
 
 void DrawBox(int left, int top, int right, int bottom, Pen pen, Brush brush) {
-    left = ClampX(left), right = ClampX(right), top = ClampY(top), bottom = ClampY(bottom);
-    if (right <= left || bottom <= top) return;
-    const int w = right - left, h = bottom - top;
+    ViewBox box{left, top, right, bottom};
+    if (!ClampBox(&box)) return;
+    const int w = box.right - box.left, h = box.bottom - box.top;
     // Without a pen the filled box is one pixel smaller, as the outline is missing.
     const int less = pen == kPenNull ? 1 : 0;
-    if (UseBrush(brush)) fl_rectf(left, top, w - less, h - less);
-    if (UsePen(pen)) fl_rect(left, top, w, h);
+    if (UseBrush(brush)) fl_rectf(box.left, box.top, w - less, h - less);
+    if (UsePen(pen)) fl_rect(box.left, box.top, w, h);
 }
 
 void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush) {
@@ -176,10 +183,10 @@ void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush) {
     const bool solidPen = pen != kPenNull && !kPens[pen].dotted;
     const int less = pen == kPenNull ? 1 : 0;
     auto each = [&boxes, solidPen](bool thin, auto draw) {
-        for (const ViewBox& box : boxes) {
-            const int left = ClampX(box.left), right = ClampX(box.right), top = ClampY(box.top), bottom = ClampY(box.bottom);
-            if (right <= left || bottom <= top) continue;
-            if ((solidPen && (right - left <= 2 || bottom - top <= 2)) == thin) draw(left, top, right - left, bottom - top);
+        for (ViewBox box : boxes) {
+            if (!ClampBox(&box)) continue;
+            const int w = box.right - box.left, h = box.bottom - box.top;
+            if ((solidPen && (w <= 2 || h <= 2)) == thin) draw(box.left, box.top, w, h);
         }
     };
     if (UseBrush(brush)) each(false, [less](int x, int y, int w, int h) { fl_rectf(x, y, w - less, h - less); });
