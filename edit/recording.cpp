@@ -110,11 +110,12 @@ void EndNote(Take* take, uint32_t tick, std::vector<uint8_t> off) {
     take->freeTick[key] = tick;
     take->events.push_back(RecordedEvent{tick, std::move(off)});
     // Notes end in about the order they began, so the note goes in at or near the end.
-    const TakeNote note{take->onTick[key], tick, key};
-    const auto place = std::upper_bound(take->notes.begin(), take->notes.end(), note.onTick,
-                                        [](uint32_t onTick, const TakeNote& n) { return onTick < n.onTick; });
-    take->notes.insert(place, note);
-    take->longestNoteTicks = std::max(take->longestNoteTicks, tick - note.onTick);
+    const NoteSpan note{take->onTick[key], tick, key};
+    std::vector<NoteSpan>& spans = take->notes.spans;
+    const auto place = std::upper_bound(spans.begin(), spans.end(), note.startTick,
+                                        [](uint32_t startTick, const NoteSpan& n) { return startTick < n.startTick; });
+    spans.insert(place, note);
+    take->notes.longestTicks = std::max(take->notes.longestTicks, tick - note.startTick);
 }
 
 // Starts a note of `on`'s key at `tick`: a key struck again without being let go ends its note

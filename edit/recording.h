@@ -20,6 +20,7 @@
 #pragma once
 
 #include "midi_in.h"
+#include "note_spans.h"
 #include "tonewerk_engine.h"
 
 #include <array>
@@ -38,11 +39,6 @@ struct RecordedEvent {
 };
 
 // A note of the take from its note-on to its note-off, as the piano roll draws it.
-struct TakeNote {
-    uint32_t onTick, offTick;
-    uint8_t key;
-};
-
 // A note the count-in heard, waiting for the downbeat.
 struct CountInNote {
     bool played = false;
@@ -63,10 +59,8 @@ struct Take {
     int64_t startMicros = 0;   // the arrival clock when the song stood at startSongUs: the downbeat
     int64_t graceMicros = 0;   // a sixteenth note there: a note begun this much before still counts
     std::vector<RecordedEvent> events;  // from the downbeat, in arrival order
-    // The notes that ended, by their start, and the longest of them: a drawing of the take reads
-    // only those that reach into view.
-    std::vector<TakeNote> notes;
-    uint32_t longestNoteTicks = 0;
+    // The notes that ended: a drawing of the take reads only those that reach into view.
+    TrackSpans notes;
     std::bitset<128> held;              // keys on and not yet off
     std::array<uint32_t, 128> onTick{};    // where each held key's note began
     std::array<uint32_t, 128> freeTick{};  // where each key's last note ended; its next begins there or later

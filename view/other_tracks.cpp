@@ -26,13 +26,6 @@ uint8_t Light(uint32_t colour, int shift) {
     return static_cast<uint8_t>((channel * kLightPercent + 255 * (100 - kLightPercent)) / 100);
 }
 
-// The first span that may reach `tick`: spans start in order, none is longer than the longest.
-std::vector<NoteSpan>::const_iterator FirstReaching(const TrackSpans& track, int64_t tick) {
-    const int64_t from = tick - static_cast<int64_t>(track.longestTicks);
-    return std::lower_bound(track.spans.begin(), track.spans.end(), from,
-                            [](const NoteSpan& s, int64_t t) { return static_cast<int64_t>(s.startTick) < t; });
-}
-
 }  // namespace
 
 uint32_t TrackColour(uint32_t track) {

@@ -27,12 +27,9 @@ void DrawTakeInProgress() {
         const int32_t right = std::min(TickToX(static_cast<double>(std::max(to, from + 1))), v.notes.right);
         if (top >= v.notes.top && bottom <= v.notes.bottom && left < right) boxes.push_back(ViewBox{left, top, right, bottom});
     };
-    // A note that began before the view reaches into it by no more than the longest note's length.
-    const int64_t firstTick = std::max<int64_t>(leftTick - take->longestNoteTicks, 0);
-    auto note = std::lower_bound(take->notes.begin(), take->notes.end(), firstTick,
-                                 [](const TakeNote& n, int64_t tick) { return n.onTick < tick; });
-    for (; note != take->notes.end() && note->onTick <= rightTick; ++note)
-        if (note->offTick >= leftTick) add(note->key, note->onTick, note->offTick);
+    const std::vector<NoteSpan>& spans = take->notes.spans;
+    for (auto note = FirstReaching(take->notes, leftTick); note != spans.end() && note->startTick <= rightTick; ++note)
+        if (note->endTick >= leftTick) add(note->key, note->startTick, note->endTick);
     const int64_t nowTick = TakeTick(*take, midi_in_now_micros());
     for (int key = 0; key < kMidiKeys; ++key)
         if (take->held[static_cast<size_t>(key)]) add(key, take->onTick[static_cast<size_t>(key)], nowTick);

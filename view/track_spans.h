@@ -3,19 +3,11 @@
 // changes, so that a paint reads no events of the other tracks.
 #pragma once
 
+#include "note_spans.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct NoteSpan {
-    uint32_t startTick, endTick;
-    uint8_t key;
-};
-
-struct TrackSpans {
-    std::vector<NoteSpan> spans;  // by start tick
-    uint32_t longestTicks = 0;    // the longest span, to find those reaching into a range
-};
 
 // The spans of a track of the document's song, made on first use; an empty set past its
 // last track. The reference holds until the song changes.
