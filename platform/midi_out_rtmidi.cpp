@@ -51,17 +51,12 @@ bool sequencer_present() {
 #if defined(__linux__)
 void quiet_jack(const char*) {}
 
-// The same for JACK, whose library prints when no server answers: a client of a server that
-// runs, null when none does; a server is never started.
-jack_client_t* open_jack_client(const char* name) {
+// The same for JACK, whose library prints when no server answers; a server is never started.
+bool jack_server_present() {
     jack_set_error_function(quiet_jack);
     jack_set_info_function(quiet_jack);
     jack_status_t status;
-    return jack_client_open(name, JackNoStartServer, &status);
-}
-
-bool jack_server_present() {
-    jack_client_t* probe = open_jack_client("tonewerk-probe");
+    jack_client_t* probe = jack_client_open("tonewerk-probe", JackNoStartServer, &status);
     if (probe == nullptr) return false;
     jack_client_close(probe);
     return true;
@@ -251,7 +246,8 @@ void on_jack_shutdown(void* user) {
 
 std::unique_ptr<JackWatch> watch_jack() {
     auto watch = std::make_unique<JackWatch>();
-    watch->client = open_jack_client("tonewerk-watch");
+    jack_status_t status;
+    watch->client = jack_client_open("tonewerk-watch", JackNoStartServer, &status);
     if (watch->client == nullptr) return nullptr;
     jack_on_shutdown(watch->client, on_jack_shutdown, watch.get());
     return watch;
