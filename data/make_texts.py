@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (279, 512),
+    "strings.txt": (299, 512),
     "buttons.txt": (73, 256),
     "tips.txt": (73, 256),
     "controllers.txt": (130, 256),
@@ -384,6 +384,16 @@ STRINGS = {
     # Audio export: the choice to export every track, and the button that starts it.
     277: "Every track, ignoring mute and solo",
     278: "Export",
+    # Later commands of the menu alone: settings, JACK transport, MIDI clock.
+    279: "&Settings...",
+    280: "No JACK Transport",
+    281: "Follow JACK Transport",
+    282: "Lead JACK Transport",
+    283: "Send MIDI &Clock",
+    # Free for the settings window.
+    284: "", 285: "", 286: "", 287: "", 288: "", 289: "", 290: "", 291: "",
+    # Free for the studio's ports, transport and clock.
+    292: "", 293: "", 294: "", 295: "", 296: "", 297: "", 298: "",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
@@ -717,7 +727,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 279 and sorted(STRINGS) == list(range(279))
+    assert len(STRINGS) == 299 and sorted(STRINGS) == list(range(299))
     assert len(BUTTONS) == 73 and len(TIPS) == 73
     failed = False
     for name in SLOTS:

@@ -65,5 +65,7 @@ enum UiStringId : int {
     kUiCopiesNotWritten = 273, kUiCopyNotTakenOver = 274,
     // A file that is no regular file; Add Track at the most tracks; audio export's choice and button.
     kUiNotAFile = 275, kUiTooManyTracks = 276, kUiExportEveryTrack = 277, kUiExportButton = 278,
+    // The entries of the menu's later commands, from kCmdSettings on (control_ids.h).
+    kUiFirstLateCommandLabel = 279,
 };
-constexpr int kUiStringCount = 279;
+constexpr int kUiStringCount = 299;

@@ -3,6 +3,7 @@
 // bars 53-54; 65-72 are commands of the menu bar alone.
 #pragma once
 
+#include "ui_strings.h"
 #include "view_state.h"
 
 // The menu bar at the window's top.
@@ -29,9 +30,13 @@ enum ControlId : int {
     // Commands of the menu bar alone, without a toolbar control.
     kCmdUndo = 65, kCmdRedo = 66, kCmdExportAudio = 67, kCmdZoomIn = 68, kCmdZoomOut = 69,
     kCmdTallerKeys = 70, kCmdShorterKeys = 71, kCmdQuit = 72,
+    // Later commands of the menu bar alone, labelled from kUiFirstLateCommandLabel on.
+    kCmdSettings = 73, kCmdTransportOff = 74, kCmdTransportFollow = 75, kCmdTransportLead = 76,
+    kCmdMidiClock = 77,
 };
+// Ids below this may have a toolbar control and take their labels, icons and tips by id.
 constexpr int kControlCount = 73;
-constexpr int kLastCommand = kCmdQuit;
+constexpr int kLastCommand = kCmdMidiClock;
 // The first id without a toolbar control.
 constexpr int kFirstMenuOnly = kCmdUndo;
 
@@ -40,4 +45,9 @@ constexpr bool IsButton(int id) {
 }
 constexpr bool IsComboBox(int id) {
     return (id >= kComboTrack && id <= kComboLane) || id == kComboGrid || id == kComboInput;
+}
+
+// The UI string of a command's menu entry.
+constexpr int CommandLabel(int id) {
+    return id < kControlCount ? kUiFirstCommandLabel + id : kUiFirstLateCommandLabel + (id - kControlCount);
 }

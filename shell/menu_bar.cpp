@@ -188,7 +188,7 @@ void RebuildMenuBar() {
             continue;
         }
         const bool quantizeNow = line.id == kQuantizeNowEntry;
-        const int label = quantizeNow ? kUiQuantizeTitle : kUiFirstCommandLabel + line.id;
+        const int label = quantizeNow ? kUiQuantizeTitle : CommandLabel(line.id);
         g_menu.items.push_back(Item(Keep(UiString(label)), CommandShortcut(line.id), quantizeNow ? OnQuantizeNow : OnCommand,
                                     IdData(line.id), CommandFlags(line)));
     }

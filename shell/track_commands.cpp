@@ -29,7 +29,7 @@ void EditText(uint16_t track, uint64_t flag, int titleLine, int promptLine) {
 void AddTrack() {
     const uint64_t count = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
     if (count != MIDI_FAILURE && count >= kMaxSongTracks) {
-        ModalMessage(UiString(kUiTooManyTracks), UiString(kUiFirstCommandLabel + kCmdAddTrack), ModalButtons::Ok,
+        ModalMessage(UiString(kUiTooManyTracks), UiString(CommandLabel(kCmdAddTrack)), ModalButtons::Ok,
                      ModalIcon::Information);
         return;
     }

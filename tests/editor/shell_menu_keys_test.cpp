@@ -64,13 +64,13 @@ protected:
 // Every command of the toolbar and every command of the menu alone has one entry, with its
 // label and the key that runs it shown.
 TEST_F(DesktopKeysTest, TheMenuBarHoldsEveryCommandWithItsKey) {
-    for (int id = 0; id < kControlCount; ++id) {
+    for (int id = 0; id <= kLastCommand; ++id) {
         if (!IsButton(id) && id < kFirstMenuOnly) continue;
         SCOPED_TRACE(id);
         const Fl_Menu_Item* item = ItemOf(id);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->label(), UiString(kUiFirstCommandLabel + id));
-        EXPECT_FALSE(UiString(kUiFirstCommandLabel + id).empty());
+        EXPECT_EQ(item->label(), UiString(CommandLabel(id)));
+        EXPECT_FALSE(UiString(CommandLabel(id)).empty());
         EXPECT_EQ(item->shortcut(), CommandShortcut(id));
     }
     const std::pair<int, int> shown[] = {
