@@ -16,7 +16,7 @@ struct MidiOutBackend;
 
 // Raised whenever MidiOutBackend or MidiOutDevice changes, so that a module left over from
 // another build is refused instead of being called with the wrong layout.
-constexpr uint32_t kMidiOutModuleVersion = 2;
+constexpr uint32_t kMidiOutModuleVersion = 3;
 
 // The function each module exports: its table when `version` is the one it was built for,
 // else null.

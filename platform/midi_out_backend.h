@@ -29,6 +29,20 @@ struct MidiOutDevice {
 // previous delivery by the system's own clock, or a negative number when it has none.
 using MidiInDeliver = void (*)(void* user, double secondsSincePrevious, const uint8_t* bytes, size_t size);
 
+struct MidiTransportState;
+struct MidiTimeline;
+
+// JACK's transport as the module of the system's ports reaches it (midi_transport.h).
+struct MidiTransportBackend {
+    bool (*query)(MidiTransportState* state);
+    void (*start)();
+    void (*stop)();
+    void (*locate)(double positionSeconds);
+    void (*watch)(void (*wake)(void* user), void* user);
+    // Null lets go of leading.
+    bool (*lead)(const MidiTimeline* timeline);
+};
+
 // `state` is what the backend's open returned. Pointers said to be optional may be null.
 struct MidiOutBackend {
     // The devices offered to users, in their listing order. Optional: a backend without it
@@ -58,6 +72,8 @@ struct MidiOutBackend {
     void* (*open_input)(const MidiOutDevice* device, MidiInDeliver deliver, void* user);
     bool (*input_present)(void* state);
     void (*close_input)(void* state);
+    // Optional: the transport of the system's ports.
+    const MidiTransportBackend* transport;
 };
 
 // Built into the output layer. The system's ports (midi_out_rtmidi.cpp) and the built-in

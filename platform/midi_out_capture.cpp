@@ -69,4 +69,5 @@ const MidiOutBackend kCaptureBackend = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,  // transport
 };

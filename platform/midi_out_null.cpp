@@ -32,4 +32,5 @@ const MidiOutBackend kNullBackend = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,  // transport
 };

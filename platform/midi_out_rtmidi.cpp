@@ -1,14 +1,17 @@
-// The system's MIDI ports through RtMidi: the ALSA sequencer on Linux and, while a JACK server
-// runs, its MIDI ports. Outputs and the sources of input alike. Listing and opening print nothing,
-// also where the system has no MIDI at all.
+// The system's MIDI ports: the ALSA sequencer's through RtMidi and, while a JACK server runs, its
+// MIDI ports through the program's one JACK client (jack_link.h). Outputs and the sources of input
+// alike, and JACK's transport. Listing and opening print nothing, also where the system has no
+// MIDI at all.
 #include <atomic>
 #include <bitset>
 #include <memory>
+#include <type_traits>
 
 #include <rtmidi/RtMidi.h>
 #if defined(__linux__)
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
+
+#include "jack_link.h"
 #endif
 
 #include "alsa_silence.h"
@@ -19,13 +22,10 @@
 namespace {
 
 constexpr const char* kClientName = "tonewerk";
-// A JACK client's name is its own: the input port keeps "tonewerk:input", so outputs go apart.
-constexpr const char* kJackOutputClientName = "tonewerk-output";
 constexpr const char* kInputPortName = "input";
 constexpr const char* kThroughPortPrefix = "Midi Through";  // ALSA's port that only forwards
 constexpr const char* kJackSuffix = " (JACK)";
 constexpr const char* kOwnAlsaPortName = "tonewerk input (ALSA)";
-constexpr const char* kOwnJackPortName = "tonewerk:input (JACK)";
 
 // RtMidi reports problems through this callback once it is installed, instead of printing and
 // throwing; `user` points at a flag that the caller checks after each call it cares about.
@@ -48,40 +48,22 @@ bool sequencer_present() {
     return true;
 }
 
-#if defined(__linux__)
-void quiet_jack(const char*) {}
-
-// The same for JACK, whose library prints when no server answers; a server is never started.
-bool jack_server_present() {
-    jack_set_error_function(quiet_jack);
-    jack_set_info_function(quiet_jack);
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("tonewerk-probe", JackNoStartServer, &status);
-    if (probe == nullptr) return false;
-    jack_client_close(probe);
-    return true;
-}
-#endif
-
-// The systems this module reaches, in listing order.
+// The systems this module reaches through RtMidi, in listing order. JACK's ports follow them.
 struct SystemApi {
     MidiSystem system;
     RtMidi::Api api;
     bool (*present)();
-    const char* outputClient;
-    const char* nameSuffix;  // after a port's name in the lists
     const char* ownPortName;
 };
 
 #if defined(__linux__)
 const SystemApi kSystems[] = {
-    {MidiSystem::kAlsa, RtMidi::LINUX_ALSA, sequencer_present, kClientName, "", kOwnAlsaPortName},
-    {MidiSystem::kJack, RtMidi::UNIX_JACK, jack_server_present, kJackOutputClientName, kJackSuffix, kOwnJackPortName},
+    {MidiSystem::kAlsa, RtMidi::LINUX_ALSA, sequencer_present, kOwnAlsaPortName},
 };
 #else
 bool always_present() { return true; }
 const SystemApi kSystems[] = {
-    {MidiSystem::kNone, RtMidi::UNSPECIFIED, always_present, kClientName, "", "tonewerk input"},
+    {MidiSystem::kNone, RtMidi::UNSPECIFIED, always_present, "tonewerk input"},
 };
 #endif
 
@@ -99,6 +81,7 @@ bool own_port(const std::string& name) {
 
 struct SystemPort {
     std::unique_ptr<RtMidiOut> rtmidi;
+    void* jackOutput = nullptr;  // a JACK port's instead of RtMidi's
     bool failed;  // set by note_rtmidi_error
     // Notes this program turned on and not yet off, by channel, for a reset that works also on
     // devices that ignore All Notes Off.
@@ -133,24 +116,33 @@ std::vector<MidiOutDevice> list_ports(bool jackMayBeDefault) {
     std::vector<MidiOutDevice> ports;
     for (const SystemApi& api : kSystems) {
         bool failed = false;
-        std::unique_ptr<Port> rtmidi = make_rtmidi<Port>(api, api.outputClient, &failed);
+        std::unique_ptr<Port> rtmidi = make_rtmidi<Port>(api, kClientName, &failed);
         if (!rtmidi) continue;
         unsigned count = rtmidi->getPortCount();
         for (unsigned i = 0; i < count; ++i) {
             std::string name = rtmidi->getPortName(i);
             if (own_port(name)) continue;
             bool through = name.rfind(kThroughPortPrefix, 0) == 0;
-            bool mayBeDefault = !through && (api.system != MidiSystem::kJack || jackMayBeDefault);
-            ports.push_back(MidiOutDevice{name + api.nameSuffix, name, static_cast<int32_t>(i), mayBeDefault,
-                                          api.system, false});
+            ports.push_back(MidiOutDevice{name, name, static_cast<int32_t>(i), !through, api.system, false});
         }
     }
+#if defined(__linux__)
+    for (const std::string& name : jack_link_ports(std::is_same<Port, RtMidiOut>::value)) {
+        ports.push_back(MidiOutDevice{name + kJackSuffix, name, -1, jackMayBeDefault, MidiSystem::kJack, false});
+    }
+#endif
     return ports;
 }
 
 // Outputs. A JACK port is never the default: where JACK runs, its server chooses what sounds.
+// The program's own output port comes last, for other programs to connect to it.
 std::vector<MidiOutDevice> system_port_list() {
-    return list_ports<RtMidiOut>(false);
+    std::vector<MidiOutDevice> outputs = list_ports<RtMidiOut>(false);
+#if defined(__linux__)
+    const std::string own = jack_link_own_port(true);
+    if (!own.empty()) outputs.push_back(MidiOutDevice{own + kJackSuffix, "", -1, false, MidiSystem::kJack, true});
+#endif
+    return outputs;
 }
 
 // The port called `name`, at `index` when it is still there, else wherever it moved; `count`
@@ -168,13 +160,20 @@ unsigned find_port(Port& rtmidi, const std::string& name, int32_t index) {
 }
 
 void* system_port_open(const MidiOutDevice* device) {
-    const SystemApi* api = device != nullptr ? system_of(device->system) : nullptr;
+    if (device == nullptr) return nullptr;
+    auto port = std::make_unique<SystemPort>();
+    port->failed = false;
+#if defined(__linux__)
+    if (device->system == MidiSystem::kJack) {
+        port->jackOutput = jack_link_open_output(device->address);
+        return port->jackOutput != nullptr ? port.release() : nullptr;
+    }
+#endif
+    const SystemApi* api = system_of(device->system);
     if (api == nullptr) {
         return nullptr;
     }
-    auto port = std::make_unique<SystemPort>();
-    port->failed = false;
-    port->rtmidi = make_rtmidi<RtMidiOut>(*api, api->outputClient, &port->failed);
+    port->rtmidi = make_rtmidi<RtMidiOut>(*api, kClientName, &port->failed);
     if (!port->rtmidi) {
         return nullptr;
     }
@@ -187,6 +186,16 @@ void* system_port_open(const MidiOutDevice* device) {
         return nullptr;
     }
     return port.release();
+}
+
+void send_bytes(SystemPort* port, const unsigned char* bytes, size_t size) {
+#if defined(__linux__)
+    if (port->jackOutput != nullptr) {
+        jack_link_send(port->jackOutput, bytes, size);
+        return;
+    }
+#endif
+    port->rtmidi->sendMessage(bytes, size);
 }
 
 void system_port_send(void* state, uint32_t message) {
@@ -202,7 +211,7 @@ void system_port_send(void* state, uint32_t message) {
         bool on = StatusKind(status) == kNoteOnStatus && bytes[2] != 0;
         port->sounding[StatusChannel(status)][bytes[1]] = on;
     }
-    port->rtmidi->sendMessage(bytes, static_cast<size_t>(1 + ShortMessageDataBytes(status)));
+    send_bytes(port, bytes, static_cast<size_t>(1 + ShortMessageDataBytes(status)));
 }
 
 // A note off for every note that this program left sounding on the port, then the controllers.
@@ -212,7 +221,7 @@ void system_port_reset(void* state) {
         for (int key = 0; key < kMidiKeys; ++key) {
             if (port->sounding[channel][key]) {
                 unsigned char off[3] = {ChannelStatus(kNoteOffStatus, channel), static_cast<unsigned char>(key), 0};
-                port->rtmidi->sendMessage(off, sizeof off);
+                send_bytes(port, off, sizeof off);
             }
         }
         port->sounding[channel].reset();
@@ -221,46 +230,17 @@ void system_port_reset(void* state) {
 }
 
 void system_port_close(void* state) {
+#if defined(__linux__)
+    if (port_of(state)->jackOutput != nullptr) jack_link_close_output(port_of(state)->jackOutput);
+#endif
     delete port_of(state);
 }
 
-#if defined(__linux__)
-// A JACK client of its own beside an input of JACK's: it hears the server end (killed or
-// stopped, which RtMidi does not tell and which takes the program's own port too) and looks for
-// the source's port, so that the input's client is never used from two threads.
-struct JackWatch {
-    jack_client_t* client = nullptr;
-    std::atomic<bool> serverGone{false};
-    JackWatch() = default;
-    JackWatch(const JackWatch&) = delete;
-    JackWatch& operator=(const JackWatch&) = delete;
-    ~JackWatch() {
-        if (client != nullptr) jack_client_close(client);
-    }
-};
-
-// Runs on a thread of JACK's when the server goes.
-void on_jack_shutdown(void* user) {
-    static_cast<JackWatch*>(user)->serverGone = true;
-}
-
-std::unique_ptr<JackWatch> watch_jack() {
-    auto watch = std::make_unique<JackWatch>();
-    jack_status_t status;
-    watch->client = jack_client_open("tonewerk-watch", JackNoStartServer, &status);
-    if (watch->client == nullptr) return nullptr;
-    jack_on_shutdown(watch->client, on_jack_shutdown, watch.get());
-    return watch;
-}
-#endif
-
 // An input: the source's messages arrive through RtMidi's callback on RtMidi's own thread (ALSA)
-// or JACK's process thread. Under ALSA a second, unopened RtMidi object of the same system looks
-// for the source, so that the open one is never used from two threads; under JACK a JackWatch.
+// or JACK's process thread (jack_link.h). Under ALSA a second, unopened RtMidi object of the same
+// system looks for the source, so that the open one is never used from two threads.
 struct InputPort {
-#if defined(__linux__)
-    std::unique_ptr<JackWatch> jackWatch;  // closed last: the input's client goes first
-#endif
+    void* jackInput = nullptr;  // a JACK port's instead of RtMidi's
     std::unique_ptr<RtMidiIn> rtmidi;
     std::unique_ptr<RtMidiIn> watcher;  // ALSA's; none for its own port, which cannot vanish
     std::string source;
@@ -283,19 +263,28 @@ std::vector<MidiOutDevice> system_input_list() {
     for (const SystemApi& api : kSystems) {
         if (api.present()) inputs.push_back(MidiOutDevice{api.ownPortName, "", -1, false, api.system, true});
     }
+#if defined(__linux__)
+    const std::string own = jack_link_own_port(false);
+    if (!own.empty()) inputs.push_back(MidiOutDevice{own + kJackSuffix, "", -1, false, MidiSystem::kJack, true});
+#endif
     return inputs;
 }
 
 void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void* user) {
-    const SystemApi* api = device != nullptr ? system_of(device->system) : nullptr;
-    if (api == nullptr || deliver == nullptr) {
-        return nullptr;
-    }
+    if (device == nullptr || deliver == nullptr) return nullptr;
     auto port = std::make_unique<InputPort>();
     port->failed = false;
     port->deliver = deliver;
     port->user = user;
     port->source = device->address;
+#if defined(__linux__)
+    if (device->system == MidiSystem::kJack) {
+        port->jackInput = jack_link_open_input(device->address, deliver, user);
+        return port->jackInput != nullptr ? port.release() : nullptr;
+    }
+#endif
+    const SystemApi* api = system_of(device->system);
+    if (api == nullptr) return nullptr;
     port->rtmidi = make_rtmidi<RtMidiIn>(*api, kClientName, &port->failed);
     if (!port->rtmidi) {
         return nullptr;
@@ -303,14 +292,6 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
     // System exclusive is kept; clock and active sensing are never wanted.
     port->rtmidi->ignoreTypes(false, true, true);
     port->rtmidi->setCallback(on_input, port.get());
-#if defined(__linux__)
-    if (api->system == MidiSystem::kJack) {
-        port->jackWatch = watch_jack();
-        if (!port->jackWatch) {
-            return nullptr;
-        }
-    }
-#endif
     if (device->ownPort) {
         port->rtmidi->openVirtualPort(kInputPortName);
     } else {
@@ -318,11 +299,9 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
         if (chosen == port->rtmidi->getPortCount()) {
             return nullptr;
         }
-        if (api->system != MidiSystem::kJack) {
-            port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
-            if (!port->watcher) {
-                return nullptr;
-            }
+        port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
+        if (!port->watcher) {
+            return nullptr;
         }
         port->rtmidi->openPort(chosen, kInputPortName);
     }
@@ -335,10 +314,7 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
 bool system_input_present(void* state) {
     auto* port = static_cast<InputPort*>(state);
 #if defined(__linux__)
-    if (port->jackWatch) {
-        if (port->jackWatch->serverGone) return false;
-        return port->source.empty() || jack_port_by_name(port->jackWatch->client, port->source.c_str()) != nullptr;
-    }
+    if (port->jackInput != nullptr) return jack_link_input_present(port->jackInput);
 #endif
     if (!port->watcher) return true;
     return find_port(*port->watcher, port->source, -1) != port->watcher->getPortCount();
@@ -346,6 +322,9 @@ bool system_input_present(void* state) {
 
 // Destroying the RtMidi object closes its client, which waits for a delivery that is running.
 void system_input_close(void* state) {
+#if defined(__linux__)
+    if (static_cast<InputPort*>(state)->jackInput != nullptr) jack_link_close_input(static_cast<InputPort*>(state)->jackInput);
+#endif
     delete static_cast<InputPort*>(state);
 }
 
@@ -363,6 +342,11 @@ const MidiOutBackend kSystemPortBackend = {
     system_input_open,     // open_input
     system_input_present,  // input_present
     system_input_close,    // close_input
+#if defined(__linux__)
+    &kJackTransport,  // transport
+#else
+    nullptr,
+#endif
 };
 
 }  // namespace

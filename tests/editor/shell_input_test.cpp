@@ -28,14 +28,19 @@ class InputTest : public ViewTest {
 protected:
     static void SetUpTestSuite() { server_ = new jack_test::Server("tonewerk-editor-" + std::to_string(getpid())); }
     static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
+        // The program's JACK client follows the environment: listing again lets go of the
+        // server before it stops, so it stops cleanly, and the next suite may start another
+        // (JACK's library serves one server a process at a time).
+        server_->Leave();
         midi_in_rescan();
         midi_out_rescan();
+        midi_in_count();
+        delete server_;
+        server_ = nullptr;
     }
     void SetUp() override {
         ViewTest::SetUp();
-        if (!server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
+        if (server_ != nullptr && !server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
         if (!midi_in_unavailable().empty()) GTEST_SKIP() << midi_in_unavailable();
         capture_ = midi_out_open_capture();
         Use({Tempo(0, kFastTempoUs)});
@@ -257,17 +262,26 @@ TEST_F(InputTest, ATakeWhoseTrackWasRemovedGoesIntoANewTrack) {
     EXPECT_EQ(ModalScriptLog().back().text, UiString(kUiTakeInNewTrack));
 }
 
+// A server of each test's own, the process's only one, as a user's is.
+class LostServerTest : public InputTest {
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+};
+
 // The JACK server ends during a take: the take ends with what was played and the message of a
 // source that went away, and the input box lists what is left, with no input chosen.
-TEST_F(InputTest, ALostServerEndsTheTakeAndTheInputsAreListedAgain) {
-    auto doomed = std::make_unique<jack_test::Server>("tonewerk-doomed-" + std::to_string(getpid()));
+TEST_F(LostServerTest, ALostServerEndsTheTakeAndTheInputsAreListedAgain) {
+    // A server stopped under its clients may stay in JACK's list of servers, which holds eight:
+    // a fixed name takes its own entry back the next time.
+    auto doomed = std::make_unique<jack_test::Server>("tonewerk-doomed-editor");
     ASSERT_TRUE(doomed->problem().empty()) << doomed->problem();
     jack_test::Client keyboard("keyboard");
     ConnectToOwnPort(keyboard);
     HoldAKeyInATake(keyboard);
     doomed->StopUnderClients();
-    // JACK's library frees every client of a dead server when the next client opens, as listing
-    // the inputs again does: the keyboard goes first.
+    // JACK's library frees every client of a dead server when the next client opens: the
+    // keyboard goes first.
     keyboard.Close();
     ASSERT_TRUE(RunUntil([] { return !Recording(); }));
     EXPECT_EQ(NoteEvents(), 2u);  // the note, ended where the take ended

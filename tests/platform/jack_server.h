@@ -86,11 +86,7 @@ public:
         problem_ = "jackd did not answer within 10 s";
     }
     ~Server() {
-        if (previousServer_.empty()) {
-            unsetenv("JACK_DEFAULT_SERVER");
-        } else {
-            setenv("JACK_DEFAULT_SERVER", previousServer_.c_str(), 1);
-        }
+        Leave();
         Stop();
         // Clients still open when their server stopped leave their semaphores behind.
         glob_t found{};
@@ -103,6 +99,15 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     const std::string& problem() const { return problem_; }
+    // Points the environment back where it pointed before, so that clients that follow it let
+    // go of this server (which then stops without them).
+    void Leave() {
+        if (previousServer_.empty()) {
+            unsetenv("JACK_DEFAULT_SERVER");
+        } else {
+            setenv("JACK_DEFAULT_SERVER", previousServer_.c_str(), 1);
+        }
+    }
     // Stops the server now, as `killall jackd` does, while clients may still be connected: they
     // hear it go. (A server killed outright would keep its place among the few a user may run.)
     void StopUnderClients() {

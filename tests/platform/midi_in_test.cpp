@@ -160,6 +160,12 @@ TEST(MidiInTest, TheAlsaSequencerOffersTheOwnPort) {
     midi_in_close(in);
 }
 
+int32_t InputCalled(const std::string& name) {
+    for (int32_t id = 0; id < midi_in_count(); ++id)
+        if (midi_in_name(id) == name) return id;
+    return kMidiInNone;
+}
+
 // The system's ports under a JACK server of the test's own. The lists are scanned again at
 // both ends, so the tests around these see the system as it is without the server.
 class JackPortsTest : public testing::Test {
@@ -170,10 +176,15 @@ protected:
         midi_out_rescan();
     }
     static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
+        // The program's JACK client follows the environment: listing again lets go of the
+        // server before it stops, so it stops cleanly, and the next suite may start another
+        // (JACK's library serves one server a process at a time).
+        server_->Leave();
         midi_in_rescan();
         midi_out_rescan();
+        midi_in_count();
+        delete server_;
+        server_ = nullptr;
     }
     void SetUp() override {
         if (!server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
@@ -182,11 +193,6 @@ protected:
         midi_out_rescan();
     }
 
-    static int32_t InputCalled(const std::string& name) {
-        for (int32_t id = 0; id < midi_in_count(); ++id)
-            if (midi_in_name(id) == name) return id;
-        return kMidiInNone;
-    }
     // Reads until `count` messages came, or a generous bound passed.
     static std::vector<Bytes> ReadSome(MidiIn* in, size_t count) {
         std::vector<Bytes> all;
@@ -235,23 +241,6 @@ TEST_F(JackPortsTest, ASourceIsListedOpenedAndMissedWhenItGoes) {
     midi_in_close(in);
 }
 
-// The program's own port goes with its server: a server that ends is missed as a source that
-// went away would be.
-TEST_F(JackPortsTest, TheOwnPortIsMissedWhenItsServerEnds) {
-    jack_test::Server doomed("tonewerk-doomed-" + std::to_string(getpid()), kPeriodFrames);
-    ASSERT_TRUE(doomed.problem().empty()) << doomed.problem();
-    midi_in_rescan();
-    MidiIn* in = midi_in_open(InputCalled("tonewerk:input (JACK)"), nullptr, nullptr);
-    ASSERT_NE(in, nullptr);
-    EXPECT_TRUE(midi_in_source_present(in));
-    doomed.StopUnderClients();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (midi_in_source_present(in) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(midi_in_source_present(in));
-    midi_in_close(in);
-}
-
 TEST_F(JackPortsTest, JackPortsAreOutputsToo) {
 #if defined(__SANITIZE_THREAD__)
     // Under ThreadSanitizer the JACK client thread of an RtMidi output ends after its first
@@ -272,6 +261,26 @@ TEST_F(JackPortsTest, JackPortsAreOutputsToo) {
     ASSERT_TRUE(synth.WaitFor(1));
     EXPECT_EQ(synth.Taken()[0].bytes, Hex("90 3C 40"));
     midi_out_close(out);
+}
+
+// The program's own port goes with its server: a server that ends is missed as a source that
+// went away would be. The server is the process's only one, as a user's is.
+TEST(JackServerEndTest, TheOwnPortIsMissedWhenItsServerEnds) {
+    // A server stopped under its clients may stay in JACK's list of servers, which holds eight:
+    // a fixed name takes its own entry back the next time.
+    jack_test::Server doomed("tonewerk-doomed-platform", kPeriodFrames);
+    ASSERT_TRUE(doomed.problem().empty()) << doomed.problem();
+    if (!midi_in_unavailable().empty()) GTEST_SKIP() << midi_in_unavailable();
+    midi_in_rescan();
+    MidiIn* in = midi_in_open(InputCalled("tonewerk:input (JACK)"), nullptr, nullptr);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(midi_in_source_present(in));
+    doomed.StopUnderClients();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (midi_in_source_present(in) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(midi_in_source_present(in));
+    midi_in_close(in);
 }
 
 }  // namespace
