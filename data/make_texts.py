@@ -391,7 +391,14 @@ STRINGS = {
     282: "Lead JACK Transport",
     283: "Send MIDI &Clock",
     # Free for the settings window.
-    284: "", 285: "", 286: "", 287: "", 288: "", 289: "", 290: "", 291: "",
+    284: "Settings",
+    285: "Size of text and controls:",
+    286: "Automatic (from the screen)",
+    287: "Takes effect at the next start.",
+    288: "Theme:",
+    289: "Light",
+    290: "Dark",
+    291: "Middle C (key 60) is named:",
     # Free for the studio's ports, transport and clock.
     292: "", 293: "", 294: "", 295: "", 296: "", 297: "", 298: "",
 }

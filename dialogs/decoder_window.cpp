@@ -1,6 +1,7 @@
 #include "decoder_window.h"
 
 #include "atomic_file.h"
+#include "appearance.h"
 #include "decoder_listing.h"
 #include "input_box.h"
 #include "modal_questions.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+// Layout in pixels at a UI scale of 100 %.
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kBarHeight = 28;
 constexpr int kMargin = 2;
@@ -165,9 +167,9 @@ std::string ListingPath(const std::string& songPath, const std::string& folder) 
 }
 
 Fl_Button* AddButton(int x, int label, int shortcut, Fl_Callback* callback, Decoder* decoder) {
-    auto* button = new Fl_Button(x, kMargin, kButtonWidth, kButtonHeight);
+    auto* button = new Fl_Button(x, Scaled(kMargin), Scaled(kButtonWidth), Scaled(kButtonHeight));
     button->copy_label(UiString(label).c_str());
-    button->labelsize(kFontSize);
+    button->labelsize(Scaled(kFontSize));
     button->shortcut(shortcut);
     button->callback(callback, decoder);
     return button;
@@ -183,26 +185,28 @@ int RunWindow(MidiSong* song, const std::string& savePath) {
     buffer.canUndo(0);
     decoder.buffer = &buffer;
 
-    Fl_Double_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
+    Fl_Double_Window window((Fl::w() - Scaled(kWidth)) / 2, (Fl::h() - Scaled(kHeight)) / 2, Scaled(kWidth),
+                            Scaled(kHeight));
     decoder.window = &window;
     // The buttons keep their size when the window grows; the space between them and the
     // progress bar takes up the difference.
-    auto* bar = new Fl_Group(0, 0, kWidth, kBarHeight);
-    AddButton(kMargin, kUiFindButton, FL_CTRL + 'f', OnFind, &decoder);
-    AddButton(kMargin * 2 + kButtonWidth, kUiFindNextButton, FL_F + 3, OnFindNext, &decoder);
-    const int spaceLeft = kMargin * 3 + kButtonWidth * 2;
+    auto* bar = new Fl_Group(0, 0, Scaled(kWidth), Scaled(kBarHeight));
+    AddButton(Scaled(kMargin), kUiFindButton, FL_CTRL + 'f', OnFind, &decoder);
+    AddButton(Scaled(kMargin) * 2 + Scaled(kButtonWidth), kUiFindNextButton, FL_F + 3, OnFindNext, &decoder);
+    const int spaceLeft = Scaled(kMargin) * 3 + Scaled(kButtonWidth) * 2;
     AddButton(spaceLeft, kUiSaveAsButton, FL_CTRL + 's', OnSave, &decoder);
-    const int progressLeft = kWidth - kProgressWidth - kMargin;
-    auto* space = new Fl_Box(spaceLeft + kButtonWidth, 0, progressLeft - spaceLeft - kButtonWidth, kBarHeight);
-    decoder.progress = new Fl_Progress(progressLeft, kMargin, kProgressWidth, kButtonHeight);
+    const int progressLeft = Scaled(kWidth) - Scaled(kProgressWidth) - Scaled(kMargin);
+    auto* space = new Fl_Box(spaceLeft + Scaled(kButtonWidth), 0, progressLeft - spaceLeft - Scaled(kButtonWidth),
+                             Scaled(kBarHeight));
+    decoder.progress = new Fl_Progress(progressLeft, Scaled(kMargin), Scaled(kProgressWidth), Scaled(kButtonHeight));
     decoder.progress->minimum(0);
     decoder.progress->maximum(100);
     decoder.progress->selection_color(FL_BLUE);
     bar->resizable(space);
     bar->end();
-    auto* display = new Fl_Text_Display(0, kBarHeight, kWidth, kHeight - kBarHeight);
+    auto* display = new Fl_Text_Display(0, Scaled(kBarHeight), Scaled(kWidth), Scaled(kHeight) - Scaled(kBarHeight));
     display->textfont(FL_COURIER);
-    display->textsize(kFontSize);
+    display->textsize(Scaled(kFontSize));
     display->buffer(&buffer);
     decoder.display = display;
     window.resizable(display);

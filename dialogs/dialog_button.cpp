@@ -1,5 +1,6 @@
 #include "dialog_button.h"
 
+#include "appearance.h"
 #include "text_resources.h"
 
 #include <FL/Fl.H>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kFontSize = 12;
+constexpr int kFontSize = 12;  // at a UI scale of 100 %
 
 class EnterPassingGroup : public Fl_Group {
 public:
@@ -28,7 +29,7 @@ Fl_Button* DialogButton(int x, int y, int width, int height, int label, Fl_Callb
                         bool isDefault) {
     Fl_Button* button = isDefault ? new Fl_Return_Button(x, y, width, height) : new Fl_Button(x, y, width, height);
     button->copy_label(UiString(label).c_str());
-    button->labelsize(kFontSize);
+    button->labelsize(Scaled(kFontSize));
     button->callback(callback, data);
     return button;
 }
@@ -36,7 +37,7 @@ Fl_Button* DialogButton(int x, int y, int width, int height, int label, Fl_Callb
 Fl_Box* DialogLabel(int x, int y, int width, int height, int label) {
     auto* box = new Fl_Box(x, y, width, height);
     box->copy_label(UiString(label).c_str());
-    box->labelsize(kFontSize);
+    box->labelsize(Scaled(kFontSize));
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
     return box;
 }
@@ -46,7 +47,7 @@ Fl_Round_Button* DialogRadioButton(int x, int y, int width, int height, int labe
     auto* button = new Fl_Round_Button(x, y, width, height);
     button->type(FL_RADIO_BUTTON);
     button->copy_label(UiString(label).c_str());
-    button->labelsize(kFontSize);
+    button->labelsize(Scaled(kFontSize));
     if (callback) button->callback(callback, data);
     return button;
 }

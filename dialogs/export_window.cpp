@@ -1,6 +1,7 @@
 #include "export_window.h"
 
 #include "song_render.h"
+#include "appearance.h"
 #include "text_resources.h"
 
 #include <FL/Fl.H>
@@ -18,6 +19,7 @@
 
 namespace {
 
+// Layout in pixels at a UI scale of 100 %.
 constexpr int kWidth = 360, kHeight = 120, kMargin = 8;
 constexpr int kRowHeight = 24, kButtonWidth = 80;
 
@@ -61,25 +63,30 @@ void Render(ExportRun* run, OpenedSong song, std::string wavPath, bool everyTrac
 
 ExportOutcome RunExportWindow(const OpenedSong& song, const std::string& wavPath) {
     ExportRun run;
-    Fl_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
+    Fl_Window window((Fl::w() - Scaled(kWidth)) / 2, (Fl::h() - Scaled(kHeight)) / 2, Scaled(kWidth), Scaled(kHeight));
     window.copy_label(UiString(kUiExportCaption).c_str());
     // Unless the user chooses every track, the export sounds as the song plays: muted tracks,
     // and those that solo leaves out, are silent.
-    Fl_Check_Button everyTrack(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight);
+    Fl_Check_Button everyTrack(Scaled(kMargin), Scaled(kMargin), Scaled(kWidth) - 2 * Scaled(kMargin),
+                               Scaled(kRowHeight));
     everyTrack.copy_label(UiString(kUiExportEveryTrack).c_str());
-    Fl_Box label(kMargin, kMargin + kRowHeight, kWidth - 2 * kMargin, kRowHeight);
+    Fl_Box label(Scaled(kMargin), Scaled(kMargin) + Scaled(kRowHeight), Scaled(kWidth) - 2 * Scaled(kMargin),
+                 Scaled(kRowHeight));
     label.copy_label(UiString(kUiExporting).c_str());
     label.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-    Fl_Progress bar(kMargin, kMargin + 2 * kRowHeight, kWidth - 2 * kMargin, kRowHeight);
+    Fl_Progress bar(Scaled(kMargin), Scaled(kMargin) + 2 * Scaled(kRowHeight), Scaled(kWidth) - 2 * Scaled(kMargin),
+                    Scaled(kRowHeight));
     bar.minimum(0);
     bar.maximum(1);
     bar.selection_color(FL_SELECTION_COLOR);
     run.bar = &bar;
-    Fl_Return_Button start(kWidth - 2 * (kMargin + kButtonWidth), kHeight - kMargin - kRowHeight, kButtonWidth,
-                           kRowHeight);
+    Fl_Return_Button start(Scaled(kWidth) - 2 * (Scaled(kMargin) + Scaled(kButtonWidth)),
+                           Scaled(kHeight) - Scaled(kMargin) - Scaled(kRowHeight), Scaled(kButtonWidth),
+                           Scaled(kRowHeight));
     start.copy_label(UiString(kUiExportButton).c_str());
     start.callback(OnStart, &run);
-    Fl_Button cancel(kWidth - kMargin - kButtonWidth, kHeight - kMargin - kRowHeight, kButtonWidth, kRowHeight);
+    Fl_Button cancel(Scaled(kWidth) - Scaled(kMargin) - Scaled(kButtonWidth),
+                     Scaled(kHeight) - Scaled(kMargin) - Scaled(kRowHeight), Scaled(kButtonWidth), Scaled(kRowHeight));
     cancel.copy_label(UiString(kUiCancel).c_str());
     cancel.shortcut(FL_Escape);
     cancel.callback(OnCancel, &run);

@@ -1,5 +1,6 @@
 #include "filter_window.h"
 
+#include "appearance.h"
 #include "document.h"
 #include "event_kinds.h"
 #include "file_facts.h"
@@ -37,7 +38,8 @@ constexpr uint64_t kMicrosPerMinute = 60000000, kMicrosPerSecond = 1000000, kMic
 constexpr int kTimeFieldDigits = 9;
 constexpr uint64_t kTimeFieldMax = 999999999;
 
-// Client layout, in pixels; controls inside a group are placed relative to it.
+// Client layout, in pixels at a UI scale of 100 %; controls inside a group are placed relative to
+// it. ScaledPlace lays a place out.
 constexpr int kWidth = 400, kHeight = 352;
 constexpr int kFontSize = 12, kTimeFontSize = 11;
 struct Place {
@@ -49,6 +51,8 @@ constexpr int kFromLeft = 8, kToLeft = 136, kTimeTop = 32, kTimeHeight = 20;
 constexpr Place kLeaveOut{264, 36, 120, 16};
 constexpr Place kKindsGroup{4, 120, 192, 200}, kTracksGroup{204, 120, 192, 200}, kList{8, 16, 176, 176};
 constexpr Place kKeepResolution{4, 328, 240, 16}, kOk{256, 324, 68, 24}, kCancel{328, 324, 68, 24};
+
+Place ScaledPlace(const Place& place) { return {Scaled(place.x), Scaled(place.y), Scaled(place.w), Scaled(place.h)}; }
 
 std::string TwoDigits(uint64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
@@ -114,26 +118,29 @@ void OnBrowse(Fl_Widget*, void* data) {
 }
 
 Fl_Group* Group(const Place& place, int label) {
-    auto* group = new Fl_Group(place.x, place.y, place.w, place.h);
+    const Place p = ScaledPlace(place);
+    auto* group = new Fl_Group(p.x, p.y, p.w, p.h);
     group->box(FL_ENGRAVED_FRAME);
     group->copy_label(UiString(label).c_str());
-    group->labelsize(kFontSize);
+    group->labelsize(Scaled(kFontSize));
     group->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
     return group;
 }
 
 void Label(const Fl_Group* group, const Place& place, const std::string& text) {
-    auto* box = new Fl_Box(group->x() + place.x, group->y() + place.y, place.w, place.h);
+    const Place p = ScaledPlace(place);
+    auto* box = new Fl_Box(group->x() + p.x, group->y() + p.y, p.w, p.h);
     box->copy_label(text.c_str());
-    box->labelsize(kFontSize);
+    box->labelsize(Scaled(kFontSize));
     box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 }
 
 Fl_Input* TimeField(const Fl_Group* group, int x, int width, const std::string& text) {
-    auto* field = new Fl_Int_Input(group->x() + x, group->y() + kTimeTop, width, kTimeHeight);
+    auto* field =
+        new Fl_Int_Input(group->x() + Scaled(x), group->y() + Scaled(kTimeTop), Scaled(width), Scaled(kTimeHeight));
     // The fields are narrow: a thin frame and a smaller font leave their digits room.
     field->box(FL_THIN_DOWN_BOX);
-    field->textsize(kTimeFontSize);
+    field->textsize(Scaled(kTimeFontSize));
     field->maximum_size(kTimeFieldDigits);
     field->value(text.c_str());
     return field;
@@ -151,8 +158,9 @@ void TimeFields(const Fl_Group* group, int left, const std::string& minutes, con
 }
 
 Fl_Multi_Browser* List(const Fl_Group* group, const std::vector<std::string>& items, const std::vector<bool>& selected) {
-    auto* list = new Fl_Multi_Browser(group->x() + kList.x, group->y() + kList.y, kList.w, kList.h);
-    list->textsize(kFontSize);
+    const Place p = ScaledPlace(kList);
+    auto* list = new Fl_Multi_Browser(group->x() + p.x, group->y() + p.y, p.w, p.h);
+    list->textsize(Scaled(kFontSize));
     list->format_char(0);  // names are shown as they are, '@' included
     for (size_t i = 0; i < items.size(); ++i) {
         list->add(items[i].c_str());
@@ -162,9 +170,10 @@ Fl_Multi_Browser* List(const Fl_Group* group, const std::vector<std::string>& it
 }
 
 Fl_Check_Button* CheckBox(int x, int y, const Place& place, int label, bool checked) {
-    auto* box = new Fl_Check_Button(x + place.x, y + place.y, place.w, place.h);
+    const Place p = ScaledPlace(place);
+    auto* box = new Fl_Check_Button(x + p.x, y + p.y, p.w, p.h);
     box->copy_label(UiString(label).c_str());
-    box->labelsize(kFontSize);
+    box->labelsize(Scaled(kFontSize));
     box->value(checked ? 1 : 0);
     return box;
 }
@@ -248,17 +257,20 @@ void OpenFilterWindow(const std::string& folderForNewSong) {
     w.song = g_document.song;
     const FilterForm form = DefaultFilterForm(w.song, g_document.currentPath, folderForNewSong);
 
-    Fl_Double_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
+    const int width = Scaled(kWidth), height = Scaled(kHeight);
+    Fl_Double_Window window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
     window.copy_label(UiString(kUiFilterTitle).c_str());
     w.window = &window;
 
     Fl_Group* output = Group(kOutputGroup, kUiOutputFileGroup);
-    w.output = new Fl_Input(output->x() + kOutputName.x, output->y() + kOutputName.y, kOutputName.w, kOutputName.h);
-    w.output->textsize(kFontSize);
+    const Place name = ScaledPlace(kOutputName), browsePlace = ScaledPlace(kBrowse);
+    w.output = new Fl_Input(output->x() + name.x, output->y() + name.y, name.w, name.h);
+    w.output->textsize(Scaled(kFontSize));
     w.output->value(form.outputPath.c_str());
-    auto* browse = new Fl_Button(output->x() + kBrowse.x, output->y() + kBrowse.y, kBrowse.w, kBrowse.h);
+    auto* browse =
+        new Fl_Button(output->x() + browsePlace.x, output->y() + browsePlace.y, browsePlace.w, browsePlace.h);
     browse->copy_label(UiString(kUiBrowse).c_str());
-    browse->labelsize(kFontSize);
+    browse->labelsize(Scaled(kFontSize));
     browse->callback(OnBrowse, &w);
     output->end();
 
@@ -285,13 +297,14 @@ void OpenFilterWindow(const std::string& folderForNewSong) {
     tracks->end();
 
     w.keepResolution = CheckBox(0, 0, kKeepResolution, kUiKeepResolution, form.keepResolution);
-    auto* ok = new Fl_Return_Button(kOk.x, kOk.y, kOk.w, kOk.h);
+    const Place okPlace = ScaledPlace(kOk), cancelPlace = ScaledPlace(kCancel);
+    auto* ok = new Fl_Return_Button(okPlace.x, okPlace.y, okPlace.w, okPlace.h);
     ok->copy_label(UiString(kUiOk).c_str());
-    ok->labelsize(kFontSize);
+    ok->labelsize(Scaled(kFontSize));
     ok->callback(OnOk, &w);
-    auto* cancel = new Fl_Button(kCancel.x, kCancel.y, kCancel.w, kCancel.h);
+    auto* cancel = new Fl_Button(cancelPlace.x, cancelPlace.y, cancelPlace.w, cancelPlace.h);
     cancel->copy_label(UiString(kUiCancel).c_str());
-    cancel->labelsize(kFontSize);
+    cancel->labelsize(Scaled(kFontSize));
     cancel->callback(OnCancel, &w);
     window.callback(OnCancel, &w);
     window.end();

@@ -1,5 +1,6 @@
 #include "help_window.h"
 
+#include "appearance.h"
 #include "text_resources.h"
 
 #include <FL/Fl.H>
@@ -13,6 +14,7 @@
 
 namespace {
 
+// Layout in pixels at a UI scale of 100 %.
 constexpr int kWidth = 720, kHeight = 560;
 constexpr int kBarHeight = 28, kButtonWidth = 72, kButtonHeight = 24, kMargin = 2;
 constexpr int kTextSize = 14;
@@ -62,15 +64,15 @@ void OnBack(Fl_Widget*, void*) { HelpGoBack(); }
 void MakeWindow() {
     // The guide shows the toolbar's icons, which are PNG files.
     fl_register_images();
-    g_help.window = std::make_unique<Fl_Double_Window>(kWidth, kHeight);
+    g_help.window = std::make_unique<Fl_Double_Window>(Scaled(kWidth), Scaled(kHeight));
     g_help.window->copy_label(UiString(kUiHelpTitle).c_str());
-    g_help.back = new Fl_Button(kMargin, kMargin, kButtonWidth, kButtonHeight);
+    g_help.back = new Fl_Button(Scaled(kMargin), Scaled(kMargin), Scaled(kButtonWidth), Scaled(kButtonHeight));
     g_help.back->copy_label(UiString(kUiBack).c_str());
     g_help.back->shortcut(FL_ALT + FL_Left);
     g_help.back->callback(OnBack);
     g_help.back->deactivate();
-    g_help.view = new Fl_Help_View(0, kBarHeight, kWidth, kHeight - kBarHeight);
-    g_help.view->textsize(kTextSize);
+    g_help.view = new Fl_Help_View(0, Scaled(kBarHeight), Scaled(kWidth), Scaled(kHeight) - Scaled(kBarHeight));
+    g_help.view->textsize(Scaled(kTextSize));
     g_help.view->callback(OnViewMoved);
     g_help.window->resizable(g_help.view);
     g_help.window->end();

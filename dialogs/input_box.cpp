@@ -1,5 +1,6 @@
 #include "input_box.h"
 
+#include "appearance.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -10,7 +11,7 @@
 
 namespace {
 
-// Client layout of the box, in pixels.
+// Client layout of the box, in pixels at a UI scale of 100 %.
 constexpr int kWidth = 300, kHeight = 100;
 constexpr int kMargin = 4;
 constexpr int kFieldTop = 52, kFieldHeight = 20;
@@ -39,20 +40,22 @@ int InputBox(Fl_Window* owner, const std::string& caption, const std::string& pr
     if (owner == nullptr) return kInputBoxNoOwner;
 
     BoxState state;
-    Fl_Double_Window window((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2, kWidth, kHeight);
+    Fl_Double_Window window((Fl::w() - Scaled(kWidth)) / 2, (Fl::h() - Scaled(kHeight)) / 2, Scaled(kWidth),
+                            Scaled(kHeight));
     window.copy_label(caption.c_str());
     state.window = &window;
-    Fl_Box promptBox(kMargin, kMargin, kWidth - 2 * kMargin, kFieldTop - kMargin);
+    Fl_Box promptBox(Scaled(kMargin), Scaled(kMargin), Scaled(kWidth) - 2 * Scaled(kMargin),
+                     Scaled(kFieldTop) - Scaled(kMargin));
     promptBox.copy_label(prompt.c_str());
     promptBox.align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
-    promptBox.labelsize(kFontSize);
-    Fl_Input field(kMargin, kFieldTop, kWidth - 2 * kMargin, kFieldHeight);
-    field.textsize(kFontSize);
+    promptBox.labelsize(Scaled(kFontSize));
+    Fl_Input field(Scaled(kMargin), Scaled(kFieldTop), Scaled(kWidth) - 2 * Scaled(kMargin), Scaled(kFieldHeight));
+    field.textsize(Scaled(kFontSize));
     field.maximum_size(maxBytes);
     field.value(text.c_str());
-    Fl_Return_Button ok(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight, "OK");
-    Fl_Button cancel(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight, "Cancel");
-    for (Fl_Button* button : {static_cast<Fl_Button*>(&ok), &cancel}) button->labelsize(kFontSize);
+    Fl_Return_Button ok(Scaled(kOkLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), "OK");
+    Fl_Button cancel(Scaled(kCancelLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), "Cancel");
+    for (Fl_Button* button : {static_cast<Fl_Button*>(&ok), &cancel}) button->labelsize(Scaled(kFontSize));
     ok.callback(OnOk, &state);
     cancel.callback(OnCancel, &state);
     window.callback(OnCancel, &state);

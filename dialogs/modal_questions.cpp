@@ -1,5 +1,7 @@
 #include "modal_questions.h"
 
+#include "appearance.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -80,7 +82,7 @@ bool RunChooser(int type, const std::string& title, const std::string& start,
     return !chosen->empty();
 }
 
-// Message box layout, in pixels.
+// Message box layout, in pixels at a UI scale of 100 %.
 constexpr int kBoxMargin = 12;
 constexpr int kIconSize = 40;
 constexpr int kTextWrapWidth = 420;
@@ -138,39 +140,43 @@ int RunMessageBox(const std::string& text, const std::string& caption, ModalButt
     const int closeAnswer = buttons == ModalButtons::Ok ? kAnswerOk : buttons == ModalButtons::YesNo ? kAnswerNo : kAnswerCancel;
 
     fl_open_display();
-    fl_font(FL_HELVETICA, kBoxFontSize);
-    int textWidth = kTextWrapWidth, textHeight = 0;
+    fl_font(FL_HELVETICA, Scaled(kBoxFontSize));
+    int textWidth = Scaled(kTextWrapWidth), textHeight = 0;
     fl_measure(text.c_str(), textWidth, textHeight, 0);
     // A little room, so that drawing does not wrap a line that measuring kept whole.
-    textWidth = std::max(textWidth + kBoxMargin, kMinTextWidth);
-    textHeight = std::max(textHeight, kIconSize);
-    const int buttonsWidth = static_cast<int>(choices.size()) * (kBoxButtonWidth + kBoxButtonGap) - kBoxButtonGap;
-    const int width = std::max(kIconSize + textWidth + 3 * kBoxMargin, buttonsWidth + 2 * kBoxMargin);
-    const int height = textHeight + kBoxButtonHeight + 3 * kBoxMargin;
+    textWidth = std::max(textWidth + Scaled(kBoxMargin), Scaled(kMinTextWidth));
+    textHeight = std::max(textHeight, Scaled(kIconSize));
+    const int buttonsWidth =
+        static_cast<int>(choices.size()) * (Scaled(kBoxButtonWidth) + Scaled(kBoxButtonGap)) - Scaled(kBoxButtonGap);
+    const int width =
+        std::max(Scaled(kIconSize) + textWidth + 3 * Scaled(kBoxMargin), buttonsWidth + 2 * Scaled(kBoxMargin));
+    const int height = textHeight + Scaled(kBoxButtonHeight) + 3 * Scaled(kBoxMargin);
 
     MessageBoxState state;
     state.answer = closeAnswer;
     Fl_Window window(width, height);
     window.copy_label(caption.c_str());
     state.window = &window;
-    Fl_Box mark(kBoxMargin, kBoxMargin, kIconSize, kIconSize);
+    Fl_Box mark(Scaled(kBoxMargin), Scaled(kBoxMargin), Scaled(kIconSize), Scaled(kIconSize));
     mark.box(FL_THIN_UP_BOX);
     mark.labelfont(FL_TIMES_BOLD);
-    mark.labelsize(kIconSize * 3 / 4);
+    mark.labelsize(Scaled(kIconSize) * 3 / 4);
     mark.label(IconMark(icon));
     mark.labelcolor(icon == ModalIcon::Error ? FL_RED : icon == ModalIcon::Warning ? FL_DARK_YELLOW : FL_BLUE);
-    Fl_Box message(2 * kBoxMargin + kIconSize, kBoxMargin, textWidth, textHeight);
+    Fl_Box message(2 * Scaled(kBoxMargin) + Scaled(kIconSize), Scaled(kBoxMargin), textWidth, textHeight);
     message.copy_label(text.c_str());
-    message.labelsize(kBoxFontSize);
+    message.labelsize(Scaled(kBoxFontSize));
     message.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
     std::vector<std::unique_ptr<Fl_Button>> buttonWidgets;
-    int x = width - kBoxMargin - buttonsWidth;
-    for (size_t i = 0; i < choices.size(); ++i, x += kBoxButtonWidth + kBoxButtonGap) {
-        const int y = height - kBoxMargin - kBoxButtonHeight;
+    int x = width - Scaled(kBoxMargin) - buttonsWidth;
+    for (size_t i = 0; i < choices.size(); ++i, x += Scaled(kBoxButtonWidth) + Scaled(kBoxButtonGap)) {
+        const int y = height - Scaled(kBoxMargin) - Scaled(kBoxButtonHeight);
         bool isDefault = i + 1 == choices.size();
         std::unique_ptr<Fl_Button> button;
-        if (isDefault) button = std::make_unique<Fl_Return_Button>(x, y, kBoxButtonWidth, kBoxButtonHeight);
-        else button = std::make_unique<Fl_Button>(x, y, kBoxButtonWidth, kBoxButtonHeight);
+        if (isDefault)
+            button = std::make_unique<Fl_Return_Button>(x, y, Scaled(kBoxButtonWidth), Scaled(kBoxButtonHeight));
+        else
+            button = std::make_unique<Fl_Button>(x, y, Scaled(kBoxButtonWidth), Scaled(kBoxButtonHeight));
         button->label(choices[i].label);
         button->callback(OnBoxButton, &state);
         state.answers.emplace_back(button.get(), choices[i].answer);

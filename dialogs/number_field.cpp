@@ -1,5 +1,7 @@
 #include "number_field.h"
 
+#include "appearance.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/fl_ask.H>
@@ -34,7 +36,7 @@ NumberField::NumberField(int x, int y, int width, int height, int64_t minimum, i
     : Fl_Input(x, y, width, height), minimum_(minimum), maximum_(maximum), step_(std::move(step)) {
     // The largest number's digits bound the text, so a number never overflows.
     maximum_size(DigitCount(maximum));
-    textsize(kFontSize);
+    textsize(Scaled(kFontSize));
     when(FL_WHEN_CHANGED);
 }
 

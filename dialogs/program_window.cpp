@@ -2,6 +2,7 @@
 
 #include "change_notice.h"
 #include "channel_search.h"
+#include "appearance.h"
 #include "dialog_button.h"
 #include "menu_entries.h"
 #include "midi_message.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-// Client layout, in pixels.
+// Client layout, in pixels at a UI scale of 100 %.
 constexpr int kWidth = 248, kHeight = 116;
 constexpr int kListLeft = 4, kListWidth = 240, kListHeight = 24;
 constexpr int kChannelTop = 4, kBankTop = 32, kProgramTop = 60;
@@ -132,14 +133,15 @@ void OnDelete(Fl_Widget*, void* data) {
 void OnCancel(Fl_Widget*, void* data) { static_cast<ProgramForm*>(data)->window->hide(); }
 
 Fl_Choice* List(int top, Fl_Callback* callback, ProgramForm* form) {
-    auto* list = new Fl_Choice(kListLeft, top, kListWidth, kListHeight);
-    list->textsize(kFontSize);
+    auto* list = new Fl_Choice(Scaled(kListLeft), top, Scaled(kListWidth), Scaled(kListHeight));
+    list->textsize(Scaled(kFontSize));
     list->callback(callback, form);
     return list;
 }
 
 Fl_Button* Button(int left, int label, Fl_Callback* callback, ProgramForm* form, bool isDefault = false) {
-    return DialogButton(left, kButtonTop, kButtonWidth, kButtonHeight, label, callback, form, isDefault);
+    return DialogButton(left, Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), label, callback, form,
+                        isDefault);
 }
 
 }  // namespace
@@ -157,16 +159,17 @@ void OpenProgramWindow(Fl_Window* owner, uint16_t track, int64_t tick) {
     form.tick = tick;
     const bool exists = ProgramChangeAt(track, tick);
 
-    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    Fl_Double_Window window(Fl::w() / 2 - Scaled(kWidth) / 2, Fl::h() / 2 - Scaled(kHeight) / 2, Scaled(kWidth),
+                            Scaled(kHeight));
     window.copy_label(UiString(exists ? kUiChangeProgram : kUiInsertProgram).c_str());
     form.window = &window;
-    form.channels = List(kChannelTop, OnChannel, &form);
-    form.banks = List(kBankTop, OnBank, &form);
-    form.programs = List(kProgramTop, nullptr, &form);
-    Fl_Button* remove = Button(kDeleteLeft, kUiDelete, OnDelete, &form);
+    form.channels = List(Scaled(kChannelTop), OnChannel, &form);
+    form.banks = List(Scaled(kBankTop), OnBank, &form);
+    form.programs = List(Scaled(kProgramTop), nullptr, &form);
+    Fl_Button* remove = Button(Scaled(kDeleteLeft), kUiDelete, OnDelete, &form);
     if (!exists) remove->deactivate();
-    Button(kOkLeft, kUiOk, OnOk, &form, true);
-    Button(kCancelLeft, kUiCancel, OnCancel, &form);
+    Button(Scaled(kOkLeft), kUiOk, OnOk, &form, true);
+    Button(Scaled(kCancelLeft), kUiCancel, OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
 

@@ -1,5 +1,6 @@
 #include "quantize_window.h"
 
+#include "appearance.h"
 #include "dialog_button.h"
 #include "grid_names.h"
 #include "menu_entries.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-// Client layout, in pixels; the number fields end where their up-down buttons begin.
+// Client layout, in pixels at a UI scale of 100 %; the number fields end where their up-down buttons begin.
 constexpr int kWidth = 248, kHeight = 156;
 constexpr int kLabelLeft = 4, kLabelWidth = 132;
 constexpr int kControlLeft = 136, kControlWidth = 108;
@@ -53,10 +54,10 @@ void StepPercent(NumberField* field, int direction) {
 }
 
 void AddPercentField(int top, int label, NumberField** field, int value) {
-    DialogLabel(kLabelLeft, top, kLabelWidth, kRowHeight, label);
+    DialogLabel(Scaled(kLabelLeft), top, Scaled(kLabelWidth), Scaled(kRowHeight), label);
     const int spinWidth = Fl::scrollbar_size();
-    *field = AddNumberField(kControlLeft, top, kControlWidth - spinWidth, kRowHeight, 0, kMaxPercent,
-                            [field](int direction) { StepPercent(*field, direction); });
+    *field = AddNumberField(Scaled(kControlLeft), top, Scaled(kControlWidth) - spinWidth, Scaled(kRowHeight), 0,
+                            kMaxPercent, [field](int direction) { StepPercent(*field, direction); });
     (*field)->ShowNumber(value);
 }
 
@@ -97,26 +98,31 @@ void OpenQuantizeWindow(Fl_Window* owner, GridId gridBoxGrid, int32_t track) {
     form.gridBoxGrid = gridBoxGrid;
     form.track = track;
 
-    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    Fl_Double_Window window(Fl::w() / 2 - Scaled(kWidth) / 2, Fl::h() / 2 - Scaled(kHeight) / 2, Scaled(kWidth),
+                            Scaled(kHeight));
     window.copy_label(UiString(kUiQuantizeTitle).c_str());
     form.window = &window;
-    DialogLabel(kLabelLeft, kGridTop, kLabelWidth, kRowHeight, kUiGridLabel);
-    form.grid = new Fl_Choice(kControlLeft, kGridTop, kControlWidth, kRowHeight);
-    form.grid->textsize(kFontSize);
+    DialogLabel(Scaled(kLabelLeft), Scaled(kGridTop), Scaled(kLabelWidth), Scaled(kRowHeight), kUiGridLabel);
+    form.grid = new Fl_Choice(Scaled(kControlLeft), Scaled(kGridTop), Scaled(kControlWidth), Scaled(kRowHeight));
+    form.grid->textsize(Scaled(kFontSize));
     std::vector<std::string> names;
     for (int grid = 0; grid < kGridCount; ++grid) names.push_back(GridName(grid));
     form.grid->menu(FillMenuEntries(form.gridEntries, names));
     form.grid->value(GridValueOf(start.grid).id);
-    AddPercentField(kStrengthTop, kUiStrengthLabel, &form.strength, start.strengthPercent);
-    AddPercentField(kSwingTop, kUiSwingLabel, &form.swing, start.swingPercent);
+    AddPercentField(Scaled(kStrengthTop), kUiStrengthLabel, &form.strength, start.strengthPercent);
+    AddPercentField(Scaled(kSwingTop), kUiSwingLabel, &form.swing, start.swingPercent);
     // A group of their own makes the two ends choices one radio set.
-    Fl_Group* ends = DialogGroup(kLabelLeft, kEndsTop, kEndsWidth, 2 * kRowHeight);
-    DialogRadioButton(kLabelLeft, kEndsTop, kEndsWidth, kRowHeight, kUiStartsOnly)->value(start.endsToo ? 0 : 1);
-    form.endsToo = DialogRadioButton(kLabelLeft, kEndsTop + kRowHeight, kEndsWidth, kRowHeight, kUiStartsAndEnds);
+    Fl_Group* ends = DialogGroup(Scaled(kLabelLeft), Scaled(kEndsTop), Scaled(kEndsWidth), 2 * Scaled(kRowHeight));
+    DialogRadioButton(Scaled(kLabelLeft), Scaled(kEndsTop), Scaled(kEndsWidth), Scaled(kRowHeight), kUiStartsOnly)
+        ->value(start.endsToo ? 0 : 1);
+    form.endsToo = DialogRadioButton(Scaled(kLabelLeft), Scaled(kEndsTop) + Scaled(kRowHeight), Scaled(kEndsWidth),
+                                     Scaled(kRowHeight), kUiStartsAndEnds);
     form.endsToo->value(start.endsToo ? 1 : 0);
     ends->end();
-    DialogButton(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight, kUiOk, OnOk, &form, true);
-    DialogButton(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight, kUiCancel, OnCancel, &form);
+    DialogButton(Scaled(kOkLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiOk, OnOk, &form,
+                 true);
+    DialogButton(Scaled(kCancelLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiCancel,
+                 OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();

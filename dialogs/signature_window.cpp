@@ -1,5 +1,6 @@
 #include "signature_window.h"
 
+#include "appearance.h"
 #include "dialog_button.h"
 #include "document.h"
 #include "engine_copies.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-// Client layout, in pixels: a row of the two kinds, the time signature's two rows, the key's
+// Client layout, in pixels at a UI scale of 100 %: a row of the two kinds, the time signature's two rows, the key's
 // two rows, the buttons. The number fields end where their up-down buttons begin.
 constexpr int kWidth = 248, kHeight = 156;
 constexpr int kLeft = 4, kHalfWidth = 120, kFullWidth = 240;
@@ -161,14 +162,16 @@ KeySignature KeyInForce(int64_t tick) {
     return inForce;
 }
 
-void Label(int top, int text) { DialogLabel(kLeft, top, kLabelWidth, kRowHeight, text); }
+void Label(int top, int text) { DialogLabel(Scaled(kLeft), top, Scaled(kLabelWidth), Scaled(kRowHeight), text); }
 
 Fl_Round_Button* Radio(int x, int top, int label, Fl_Callback* callback, SignatureForm* form) {
-    return DialogRadioButton(x, top, kHalfWidth, kRowHeight, label, callback, form);
+    return DialogRadioButton(x, top, Scaled(kHalfWidth), Scaled(kRowHeight), label, callback, form);
 }
 
 // A group of its own: each set of radio buttons is one, and each kind's rows are enabled together.
-Fl_Group* Rows(int top, int rows) { return DialogGroup(kLeft, top, kFullWidth, rows * kRowHeight); }
+Fl_Group* Rows(int top, int rows) {
+    return DialogGroup(Scaled(kLeft), top, Scaled(kFullWidth), rows * Scaled(kRowHeight));
+}
 
 }  // namespace
 
@@ -192,41 +195,46 @@ bool OpenSignatureWindow(Fl_Window* owner, uint16_t track, int64_t tick, uint64_
     form.there[kKeyKind] = keyThere;
     form.eitherKind = kind == 0;
 
-    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    Fl_Double_Window window(Fl::w() / 2 - Scaled(kWidth) / 2, Fl::h() / 2 - Scaled(kHeight) / 2, Scaled(kWidth),
+                            Scaled(kHeight));
     form.window = &window;
-    Fl_Group* kinds = Rows(kKindTop, 1);
-    form.kinds[kTimeKind] = Radio(kLeft, kKindTop, kUiTimeSignatureKind, OnKind, &form);
-    form.kinds[kKeyKind] = Radio(kLeft + kHalfWidth, kKindTop, kUiKeySignatureKind, OnKind, &form);
+    Fl_Group* kinds = Rows(Scaled(kKindTop), 1);
+    form.kinds[kTimeKind] = Radio(Scaled(kLeft), Scaled(kKindTop), kUiTimeSignatureKind, OnKind, &form);
+    form.kinds[kKeyKind] =
+        Radio(Scaled(kLeft) + Scaled(kHalfWidth), Scaled(kKindTop), kUiKeySignatureKind, OnKind, &form);
     kinds->end();
     // A window for one kind shows which; only a new signature can be of either.
     if (kind != 0) kinds->deactivate();
 
     const int spinWidth = Fl::scrollbar_size();
-    form.kindRows[kTimeKind] = Rows(kNumeratorTop, 2);
-    Label(kNumeratorTop, kUiBeatsPerBar);
-    form.numerator = AddNumberField(kControlLeft, kNumeratorTop, kControlWidth - spinWidth, kRowHeight, 1,
-                                    kMaxNumerator, [&form](int direction) { StepNumerator(form.numerator, direction); });
+    form.kindRows[kTimeKind] = Rows(Scaled(kNumeratorTop), 2);
+    Label(Scaled(kNumeratorTop), kUiBeatsPerBar);
+    form.numerator = AddNumberField(Scaled(kControlLeft), Scaled(kNumeratorTop), Scaled(kControlWidth) - spinWidth,
+                                    Scaled(kRowHeight), 1, kMaxNumerator,
+                                    [&form](int direction) { StepNumerator(form.numerator, direction); });
     form.numerator->ShowNumber(time.numerator);
-    Label(kDenominatorTop, kUiBeatNote);
-    form.denominator = AddNumberField(kControlLeft, kDenominatorTop, kControlWidth - spinWidth, kRowHeight, 1,
-                                      int64_t{1} << kMaxDenominatorExponent,
+    Label(Scaled(kDenominatorTop), kUiBeatNote);
+    form.denominator = AddNumberField(Scaled(kControlLeft), Scaled(kDenominatorTop), Scaled(kControlWidth) - spinWidth,
+                                      Scaled(kRowHeight), 1, int64_t{1} << kMaxDenominatorExponent,
                                       [&form](int direction) { StepDenominator(form.denominator, direction); });
     form.denominator->ShowNumber(int64_t{1} << time.denominatorExponent);
     form.kindRows[kTimeKind]->end();
 
-    form.kindRows[kKeyKind] = Rows(kKeyTop, 2);
-    Label(kKeyTop, kUiKeyLabel);
-    form.key = new Fl_Choice(kControlLeft, kKeyTop, kControlWidth, kRowHeight);
-    form.key->textsize(kFontSize);
-    Radio(kLeft, kModeTop, kUiMajor, OnMode, &form)->value(key.minor ? 0 : 1);
-    form.minor = Radio(kLeft + kHalfWidth, kModeTop, kUiMinor, OnMode, &form);
+    form.kindRows[kKeyKind] = Rows(Scaled(kKeyTop), 2);
+    Label(Scaled(kKeyTop), kUiKeyLabel);
+    form.key = new Fl_Choice(Scaled(kControlLeft), Scaled(kKeyTop), Scaled(kControlWidth), Scaled(kRowHeight));
+    form.key->textsize(Scaled(kFontSize));
+    Radio(Scaled(kLeft), Scaled(kModeTop), kUiMajor, OnMode, &form)->value(key.minor ? 0 : 1);
+    form.minor = Radio(Scaled(kLeft) + Scaled(kHalfWidth), Scaled(kModeTop), kUiMinor, OnMode, &form);
     form.minor->value(key.minor ? 1 : 0);
     form.kindRows[kKeyKind]->end();
     FillKeys(form);
     form.key->value(key.sharps + kMaxSharps);
 
-    DialogButton(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight, kUiOk, OnOk, &form, true);
-    DialogButton(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight, kUiCancel, OnCancel, &form);
+    DialogButton(Scaled(kOkLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiOk, OnOk, &form,
+                 true);
+    DialogButton(Scaled(kCancelLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiCancel,
+                 OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();

@@ -1,6 +1,7 @@
 #include "tempo_window.h"
 
 #include "change_notice.h"
+#include "appearance.h"
 #include "dialog_button.h"
 #include "meta_texts.h"
 #include "number_field.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-// Client layout, in pixels. The fields end where the up-down buttons, a scroll bar wide, begin.
+// Client layout, in pixels at a UI scale of 100 %. The fields end where the up-down buttons, a scroll bar wide, begin.
 constexpr int kWidth = 236, kHeight = 80;
 constexpr int kLabelLeft = 4, kLabelWidth = 144;
 constexpr int kFieldRight = 168, kFieldWidth = 64;
@@ -99,7 +100,8 @@ int64_t ReadTempo(uint16_t track, int32_t tick) {
 }
 
 Fl_Button* Button(int left, int label, Fl_Callback* callback, TempoForm* form, bool isDefault = false) {
-    return DialogButton(left, kButtonTop, kButtonWidth, kButtonHeight, label, callback, form, isDefault);
+    return DialogButton(left, Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), label, callback, form,
+                        isDefault);
 }
 
 }  // namespace
@@ -113,25 +115,26 @@ void OpenTempoWindow(Fl_Window* owner, uint16_t track, int32_t tick) {
     int64_t tempoUs = existing >= 0 ? existing : ReadTempo(track, kWholeTrack);
     if (tempoUs < 0) tempoUs = kDefaultTempoUs;
 
-    Fl_Double_Window window(Fl::w() / 2 - kWidth / 2, Fl::h() / 2 - kHeight / 2, kWidth, kHeight);
+    Fl_Double_Window window(Fl::w() / 2 - Scaled(kWidth) / 2, Fl::h() / 2 - Scaled(kHeight) / 2, Scaled(kWidth),
+                            Scaled(kHeight));
     window.copy_label(UiString(existing >= 0 ? kUiChangeTempo : kUiInsertTempo).c_str());
     form.window = &window;
     const int spinWidth = Fl::scrollbar_size();
     const int labels[2] = {kUiBeatsPerMinute, kUiMicrosPerBeat};
     for (int row = 0; row < 2; ++row) {
-        const int top = kRowTops[row];
-        DialogLabel(kLabelLeft, top, kLabelWidth, kRowHeight, labels[row]);
+        const int top = Scaled(kRowTops[row]);
+        DialogLabel(Scaled(kLabelLeft), top, Scaled(kLabelWidth), Scaled(kRowHeight), labels[row]);
         auto step = [&form, row](int direction) { Step(form, row, direction); };
-        form.fields[row] = AddNumberField(kFieldRight - spinWidth, top, kFieldWidth, kRowHeight, kRowMinimum[row],
-                                          kRowMaximum[row], step);
+        form.fields[row] = AddNumberField(Scaled(kFieldRight) - spinWidth, top, Scaled(kFieldWidth), Scaled(kRowHeight),
+                                          kRowMinimum[row], kRowMaximum[row], step);
         form.fields[row]->callback(OnTyped, &form);
     }
     Show(form, kTempoRow, tempoUs);
     Show(form, kBpmRow, tempoUs > 0 ? kMicrosPerMinute / tempoUs : 0);
-    Fl_Button* remove = Button(kDeleteLeft, kUiDelete, OnDelete, &form);
+    Fl_Button* remove = Button(Scaled(kDeleteLeft), kUiDelete, OnDelete, &form);
     if (existing < 0) remove->deactivate();
-    Button(kOkLeft, kUiOk, OnOk, &form, true);
-    Button(kCancelLeft, kUiCancel, OnCancel, &form);
+    Button(Scaled(kOkLeft), kUiOk, OnOk, &form, true);
+    Button(Scaled(kCancelLeft), kUiCancel, OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();

@@ -67,5 +67,8 @@ enum UiStringId : int {
     kUiNotAFile = 275, kUiTooManyTracks = 276, kUiExportEveryTrack = 277, kUiExportButton = 278,
     // The entries of the menu's later commands, from kCmdSettings on (control_ids.h).
     kUiFirstLateCommandLabel = 279,
+    // The settings window: its title, the UI scale, the theme and middle C's name.
+    kUiSettingsTitle = 284, kUiScaleLabel = 285, kUiScaleAutomatic = 286, kUiScaleAtNextStart = 287,
+    kUiThemeLabel = 288, kUiThemeLight = 289, kUiThemeDark = 290, kUiMiddleCLabel = 291,
 };
 constexpr int kUiStringCount = 299;

@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "appearance_settings.h"
 #include "combo_values.h"
 #include "controls.h"
 #include "decoder_window.h"
@@ -196,6 +197,7 @@ constexpr Command kCommands[] = {
     {kCmdTallerKeys, TallerKeys, kAfterRepaint},
     {kCmdShorterKeys, ShorterKeys, kAfterRepaint},
     {kCmdQuit, RequestClose, kAfterNothing},
+    {kCmdSettings, OpenSettings, kAfterRepaint},
     {kCmdTrackList, ToggleTrackList, kAfterButtons | kAfterRepaint},
     {kCmdOtherTracks, ToggleOtherTracks, kAfterButtons | kAfterRepaint},
     {kCmdOverview, ToggleOverview, kAfterButtons | kAfterRepaint},

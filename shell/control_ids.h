@@ -3,13 +3,17 @@
 // bars 53-54; 65-72 are commands of the menu bar alone.
 #pragma once
 
+#include "appearance.h"
 #include "ui_strings.h"
 #include "view_state.h"
 
-// The menu bar at the window's top.
+// The menu bar at the window's top, in pixels at a UI scale of 100 %.
 constexpr int kMenuBarHeight = 24;
 // The band above the piano roll: the menu bar, then the toolbar's four rows of buttons and boxes.
 constexpr int kToolbarHeight = kMenuBarHeight + 108;
+// Both as the UI scale lays them out.
+inline int MenuBarHeight() { return Scaled(kMenuBarHeight); }
+inline int ToolbarHeight() { return Scaled(kToolbarHeight); }
 
 enum ControlId : int {
     kCmdNew = 0, kCmdOpen = 1, kCmdSave = 2, kCmdSaveAs = 3,

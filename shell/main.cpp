@@ -1,5 +1,6 @@
 // tonewerk: reads its texts, shows a splash while the main window is built, makes a new song
 // and runs until the main window is closed.
+#include "appearance_settings.h"
 #include "command_line.h"
 #include "controls.h"
 #include "document.h"
@@ -31,19 +32,20 @@
 
 namespace {
 
+// The splash in pixels at a UI scale of 100 %.
 constexpr int kSplashWidth = 400, kSplashHeight = 80;
 constexpr int kSplashLineTop = 50, kSplashLineHeight = 20;
 // The screenshot waits this long for the window manager and the first paint.
 constexpr double kScreenshotDelaySeconds = 1.0;
 
 std::unique_ptr<Fl_Window> ShowSplash() {
-    auto splash = std::make_unique<Fl_Window>((Fl::w() - kSplashWidth) / 2, (Fl::h() - kSplashHeight) / 2,
-                                              kSplashWidth, kSplashHeight);
+    const int width = Scaled(kSplashWidth), height = Scaled(kSplashHeight);
+    auto splash = std::make_unique<Fl_Window>((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
     splash->border(0);
-    auto* frame = new Fl_Box(FL_ENGRAVED_BOX, 0, 0, kSplashWidth, kSplashHeight, nullptr);
+    auto* frame = new Fl_Box(FL_ENGRAVED_BOX, 0, 0, width, height, nullptr);
     frame->copy_label(UiString(kUiSplashTitle).c_str());
     frame->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
-    auto* line = new Fl_Box(0, kSplashLineTop, kSplashWidth, kSplashLineHeight);
+    auto* line = new Fl_Box(0, Scaled(kSplashLineTop), width, Scaled(kSplashLineHeight));
     line->copy_label(UiString(kUiSplashLine).c_str());
     splash->end();
     splash->show();
@@ -115,6 +117,8 @@ int main(int argc, char** argv) {
     const bool unattended = !line.screenshot.empty() || line.quitAfterFirstPaint;
     if (!unattended) LoadSettings();
     Fl::scheme("gtk+");
+    // The scale lays out every window, so it is chosen before the first.
+    ChooseAppearanceAtStart();
     // The logo marks every window of the program: the splash, the main window and the dialogs.
     Fl_PNG_Image logo(DataFile("logo.png").c_str());
     if (!logo.fail()) Fl_Window::default_icon(&logo);
@@ -146,7 +150,7 @@ int main(int argc, char** argv) {
     // After the song named at start, whose opening sets the view's start values; the panels'
     // sizes take their places in the layout.
     ApplyRememberedView();
-    ResizeView(kToolbarHeight, MainWindow()->w(), MainWindow()->h());
+    ResizeView(ToolbarHeight(), MainWindow()->w(), MainWindow()->h());
     RefreshToolbar();
     Screenshot screenshot{line.screenshot};
     if (!screenshot.path.empty()) Fl::add_timeout(kScreenshotDelaySeconds, TakeScreenshot, &screenshot);

@@ -33,14 +33,14 @@
 
 namespace {
 
-// Toolbar geometry, in pixels, from the top of the toolbar below the menu bar.
+// Toolbar geometry, in pixels at a UI scale of 100 %, from the top of the toolbar below the menu
+// bar; Scaled() lays it out.
 constexpr int kButtonSize = 24;
 constexpr int kSecondRowTop = 28;
 constexpr int kComboTop = 56;
 constexpr int kComboHeight = 22;
 // The fourth row: the input box, recording and input switches, and the views of every track.
 constexpr int kFourthRowTop = 84;
-constexpr int kMinimumWidth = 640, kMinimumHeight = 400;
 constexpr int kFontSize = 12;
 // A checked (active) mode or switch button shows pressed and tinted.
 const Fl_Color kCheckedColour = fl_rgb_color(176, 204, 240);
@@ -99,8 +99,8 @@ public:
         // and a window that only moved keeps its layout.
         const bool sized = w != this->w() || h != this->h();
         Fl_Widget::resize(x, y, w, h);
-        if (sized && MainMenuBar()) MainMenuBar()->size(w, kMenuBarHeight);
-        if (sized) ResizeView(kToolbarHeight, w, h);
+        if (sized && MainMenuBar()) MainMenuBar()->size(w, MenuBarHeight());
+        if (sized) ResizeView(ToolbarHeight(), w, h);
     }
 };
 
@@ -123,8 +123,9 @@ void* IdData(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id))
 void BuildButtons() {
     for (const ButtonRun& run : kButtonRuns) {
         for (int id = run.first; id <= run.last; ++id) {
-            auto* button = new Fl_Button(run.x + (id - run.first) * kButtonSize, kMenuBarHeight + run.y, kButtonSize,
-                                         kButtonSize);
+            const int size = Scaled(kButtonSize);
+            auto* button = new Fl_Button(Scaled(run.x + (id - run.first) * kButtonSize),
+                                         MenuBarHeight() + Scaled(run.y), size, size);
             button->down_box(FL_DOWN_BOX);
             button->selection_color(kCheckedColour);
             button->callback(OnControl, IdData(id));
@@ -140,7 +141,7 @@ void LoadIcons() {
     for (int id = 0; id < kControlCount; ++id) {
         const std::string& file = ButtonIconFile(id);
         if (!IsButton(id) || file.empty()) continue;
-        auto icon = std::make_unique<Fl_PNG_Image>(DataFile(file).c_str());
+        auto icon = std::make_unique<Fl_PNG_Image>(DataFile(ScaledIconFile(file)).c_str());
         if (icon->fail()) continue;
         Control(id)->image(icon.get());
         g_parts.icons.push_back(std::move(icon));
@@ -154,11 +155,12 @@ std::string DefaultDeviceEntry() { return TipText(kComboDevice); }
 void BuildCombos() {
     for (const ComboPlace& place : kCombos) {
         Fl_Widget* widget;
+        const int x = Scaled(place.x), y = MenuBarHeight() + Scaled(place.y);
         if (place.id == kComboDivision) {
-            widget = CreateDivisionCombo(place.x, kMenuBarHeight + place.y, place.width, kComboHeight, kFontSize);
+            widget = CreateDivisionCombo(x, y, Scaled(place.width), Scaled(kComboHeight), Scaled(kFontSize));
         } else {
-            auto* combo = new Fl_Choice(place.x, kMenuBarHeight + place.y, place.width, kComboHeight);
-            combo->textsize(kFontSize);
+            auto* combo = new Fl_Choice(x, y, Scaled(place.width), Scaled(kComboHeight));
+            combo->textsize(Scaled(kFontSize));
             widget = combo;
         }
         widget->callback(OnControl, IdData(place.id));
@@ -184,7 +186,8 @@ struct WindowPlace {
 // The remembered size and place, else the whole screen.
 WindowPlace StartPlace() {
     int x, y, w, h;
-    if (RememberedWindowPlace(&x, &y, &w, &h)) return {x, y, std::max(w, kMinimumWidth), std::max(h, kMinimumHeight)};
+    if (RememberedWindowPlace(&x, &y, &w, &h))
+        return {x, y, std::max(w, Scaled(kSmallestWindowWidth)), std::max(h, Scaled(kSmallestWindowHeight))};
     return {Fl::x(), Fl::y(), Fl::w(), Fl::h()};
 }
 
@@ -201,18 +204,18 @@ Fl_Window* CreateMainWindow() {
     InstallShortcuts();
     window->copy_label(UiString(kUiProgramName).c_str());
     window->callback(OnCloseRequest);
-    CreateViewWidgets(kToolbarHeight, window->w(), window->h());
-    CreateMenuBar(window->w())->textsize(kFontSize + 2);
+    CreateViewWidgets(ToolbarHeight(), window->w(), window->h());
+    CreateMenuBar(window->w())->textsize(Scaled(kFontSize + 2));
     BuildCombos();
     BuildButtons();
     window->end();
-    window->size_range(kMinimumWidth, kMinimumHeight);
+    window->size_range(Scaled(kSmallestWindowWidth), Scaled(kSmallestWindowHeight));
 
     LoadIcons();
     for (int id = 0; id < kTipCount; ++id)
         if (!TipText(id).empty() && Control(id)) Control(id)->tooltip(TipText(id).c_str());
     CreateDrawingObjects();
-    LayoutView(kToolbarHeight, window->w(), window->h());
+    LayoutView(ToolbarHeight(), window->w(), window->h());
     return window;
 }
 

@@ -93,7 +93,8 @@ constexpr MenuLine kMenuLines[] = {
     {kUiMenuPlay, kCmdMetronome, kToggle},
     {kUiMenuPlay, kCmdStepInput, kToggle},
     {kUiMenuTools, kCmdFilter, kPlain},
-    {kUiMenuTools, kCmdDecoder, kPlain},
+    {kUiMenuTools, kCmdDecoder, kDividerAfter},
+    {kUiMenuTools, kCmdSettings, kPlain},
     {kUiMenuHelp, kCmdDocumentation, kPlain},
     {kUiMenuHelp, kCmdHelp, kDividerAfter},
     {kUiMenuHelp, kCmdAbout, kPlain},
@@ -165,7 +166,7 @@ int CommandFlags(const MenuLine& line) {
 }  // namespace
 
 Fl_Menu_Bar* CreateMenuBar(int width) {
-    g_menu.bar = new MenuBarWidget(0, 0, width, kMenuBarHeight);
+    g_menu.bar = new MenuBarWidget(0, 0, width, MenuBarHeight());
     RebuildMenuBar();
     return g_menu.bar;
 }

@@ -2,6 +2,7 @@
 
 #include <FL/fl_draw.H>
 
+#include "appearance.h"
 #include "back_buffer.h"
 #include "text_resources.h"
 #include "view.h"
@@ -19,44 +20,60 @@ struct PenStyle {
     uint8_t r, g, b;
     bool dotted;
 };
-// Indexed by Pen; the null pen draws nothing and its entry is never used. Bar lines are darker
-// than the grid's beat lines.
-constexpr PenStyle kPens[] = {
-    {0, 0, 0, false},       {255, 0, 0, false},     {0, 255, 0, false},     {0, 0, 0, true},
-    {0, 0, 0, false},       {96, 96, 96, false},    {128, 128, 128, false}, {160, 160, 160, false},
-    {192, 192, 192, false}, {224, 224, 224, false}, {32, 32, 32, false},
-};
-static_assert(sizeof kPens / sizeof kPens[0] == kPenBar + 1, "a style for every pen");
 struct BrushColour {
     uint8_t r, g, b;
 };
-// Indexed by Brush up to the hollow brush; button face is the toolkit's background colour.
-constexpr BrushColour kBrushes[] = {{255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}};
+// The view's colours in a theme. Pens are indexed by Pen (the null pen draws nothing and its
+// entry is never used), brushes by Brush up to the hollow brush; button face is the toolkit's
+// background colour, which the theme sets too. Bar lines stand out more than the grid's beat lines.
+struct ViewPalette {
+    PenStyle pens[kPenBar + 1];
+    BrushColour brushes[kBrushHollow];
+    ViewColours colours;
+};
+constexpr ViewPalette kPalettes[] = {
+    // Light: black outlines and text on white.
+    {{{0, 0, 0, false}, {255, 0, 0, false}, {0, 255, 0, false}, {0, 0, 0, true}, {0, 0, 0, false},
+      {96, 96, 96, false}, {128, 128, 128, false}, {160, 160, 160, false}, {192, 192, 192, false},
+      {224, 224, 224, false}, {32, 32, 32, false}},
+     {{255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}},
+     {0x000000, 0xFFFFFF, 0xF4F4F4, 0x000000, 0xF4F4F4, 0xFFFFFF, 0}},
+    // Dark: grey outlines and light text on near black; notes keep their red and blue.
+    {{{150, 150, 154, false}, {255, 80, 80, false}, {0, 220, 0, false}, {220, 220, 220, true}, {0, 0, 0, false},
+      {108, 108, 114, false}, {90, 90, 96, false}, {76, 76, 82, false}, {64, 64, 70, false},
+      {54, 54, 60, false}, {176, 176, 182, false}},
+     {{230, 60, 60}, {70, 130, 235}, {12, 12, 14}, {34, 35, 38}},
+     {0xE0E0E0, 0x222326, 0x2A2B2F, 0xE0E0E0, 0x2A2B2F, 0x222326, 45}},
+};
+static_assert(sizeof kPalettes / sizeof kPalettes[0] == kThemeDark + 1, "a palette for every theme");
+
+const ViewPalette& Palette() { return kPalettes[CurrentTheme()]; }
 
 constexpr Fl_Font kViewFont = FL_HELVETICA_BOLD;
 constexpr Fl_Font kSmallFont = FL_HELVETICA;
-constexpr int kSmallFontSize = 10;
+constexpr int kSmallFontSize = 10;  // at a UI scale of 100 %
 constexpr int kIconCount = kCategoryOther - kCategoryProgram + 1;
-constexpr int kIconSize = 16;
 
 struct DrawingObjects {
     int width = 0, height = 0;  // of the back buffer during a pass
     bool dotted = false;  // the line style now set, to spare a server request per outline
     int textAscent = 0;
+    int iconPixels = 0;  // of the icons loaded, drawn for the UI scale
     // Plain and selection-blended icons of the event categories.
     std::unique_ptr<Fl_RGB_Image> icons[kIconCount];
     std::unique_ptr<Fl_RGB_Image> selectedIcons[kIconCount];
 };
 DrawingObjects g_objects;
 
-// The largest font size whose line height fits the 14-pixel text cell the layout was made for:
-// a font's size names its em, which is smaller than its cell.
+// The largest font size whose line height fits the text cell the layout was made for (14 pixels
+// at 100 %): a font's size names its em, which is smaller than its cell.
 int ViewFontSize() {
-    static int size = 0;
-    if (size == 0) {
-        for (size = kViewFontHeight; size > 1; --size) {
+    static int cell = 0, size = 0;
+    if (cell != ViewTextCellHeight()) {
+        cell = ViewTextCellHeight();
+        for (size = cell; size > 1; --size) {
             fl_font(kViewFont, size);
-            if (fl_height() <= kViewFontHeight) break;
+            if (fl_height() <= cell) break;
         }
     }
     return size;
@@ -86,7 +103,7 @@ bool UseBrush(Brush brush) {
     if (brush == kBrushButtonFace) {
         fl_color(FL_BACKGROUND_COLOR);
     } else {
-        const BrushColour& c = kBrushes[brush];
+        const BrushColour& c = Palette().brushes[brush];
         fl_color(c.r, c.g, c.b);
     }
     return true;
@@ -95,10 +112,23 @@ bool UseBrush(Brush brush) {
 // Makes the pen the one that outlines; false for the null pen, which draws nothing.
 bool UsePen(Pen pen) {
     if (pen == kPenNull) return false;
-    const PenStyle& p = kPens[pen];
+    const PenStyle& p = Palette().pens[pen];
     fl_color(p.r, p.g, p.b);
     SetPenStyle(p.dotted);
     return true;
+}
+
+// Text in `colour` as the theme shows it: black in the theme's text colour, other colours
+// lightened as far as the theme asks.
+void UseTextColour(uint32_t colour) {
+    const ViewColours& theme = Palette().colours;
+    const int lift = colour == kTextBlack ? 0 : theme.textLiftPercent;
+    if (colour == kTextBlack) colour = theme.text;
+    const auto shown = [colour, lift](int shift) {
+        const int channel = static_cast<int>(colour >> shift & 0xFF);
+        return static_cast<uint8_t>(channel + (255 - channel) * lift / 100);
+    };
+    fl_color(shown(16), shown(8), shown(0));
 }
 
 // An icon as an RGBA image of our own, plainly or blended half and half with the selection
@@ -133,13 +163,14 @@ std::unique_ptr<Fl_RGB_Image> IconImage(const Fl_Image& png, bool selected) {
 }  // namespace
 
 void CreateDrawingObjects() {
+    g_objects.iconPixels = IconPixels();
     for (int i = 0; i < kIconCount; ++i) {
         g_objects.icons[i].reset();
         g_objects.selectedIcons[i].reset();
         const std::string& file = ButtonIconFile(kCategoryProgram + i);
         if (file.empty()) continue;
-        Fl_PNG_Image png(DataFile(file).c_str());
-        if (png.fail() || png.w() != kIconSize || png.h() != kIconSize) continue;
+        Fl_PNG_Image png(DataFile(ScaledIconFile(file)).c_str());
+        if (png.fail() || png.w() != IconPixels() || png.h() != IconPixels()) continue;
         g_objects.icons[i] = IconImage(png, false);
         g_objects.selectedIcons[i] = IconImage(png, true);
     }
@@ -180,7 +211,7 @@ void DrawBox(int left, int top, int right, int bottom, Pen pen, Brush brush) {
 void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush) {
     // A box of two pixels or less across is all outline: with a solid pen it is one fill in the
     // pen's colour, the same pixels at half the requests.
-    const bool solidPen = pen != kPenNull && !kPens[pen].dotted;
+    const bool solidPen = pen != kPenNull && !Palette().pens[pen].dotted;
     const int less = pen == kPenNull ? 1 : 0;
     auto each = [&boxes, solidPen](bool thin, auto draw) {
         for (ViewBox box : boxes) {
@@ -199,7 +230,7 @@ void DrawVerticalLine(int x, int top, int bottom, Pen pen) {
     if (pen == kPenNull || x < 0 || x >= g_objects.width) return;
     top = ClampY(top), bottom = ClampY(bottom);
     if (bottom <= top) return;
-    const PenStyle& p = kPens[pen];
+    const PenStyle& p = Palette().pens[pen];
     fl_color(p.r, p.g, p.b);
     if (p.dotted) {
         SetPenStyle(true);
@@ -214,17 +245,17 @@ void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool c
     const int width = static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())));
     if (centred) x -= width / 2;
     if (opaque) {
-        fl_color(FL_WHITE);
-        fl_rectf(x, y, width, kViewFontHeight);
+        UseBrush(kBrushWhite);
+        fl_rectf(x, y, width, ViewTextCellHeight());
     }
-    fl_color(static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
+    UseTextColour(colour);
     fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + g_objects.textAscent);
 }
 
 void DrawSmallViewText(int x, int y, const std::string& text, uint32_t colour) {
     if (text.empty()) return;
-    fl_font(kSmallFont, kSmallFontSize);
-    fl_color(static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
+    fl_font(kSmallFont, Scaled(kSmallFontSize));
+    UseTextColour(colour);
     fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + fl_height() - fl_descent());
     fl_font(kViewFont, ViewFontSize());
 }
@@ -239,7 +270,11 @@ void DrawEventIcon(int category, int x, int y, bool selected) {
     const int i = category - kCategoryProgram;
     if (i < 0 || i >= kIconCount) return;
     Fl_RGB_Image* image = selected ? g_objects.selectedIcons[i].get() : g_objects.icons[i].get();
-    if (image && x > -kIconSize && x < g_objects.width) image->draw(x, y);
+    if (image && x > -g_objects.iconPixels && x < g_objects.width) image->draw(x, y);
 }
+
+const ViewColours& ThemeColours() { return Palette().colours; }
+
+int ViewTextCellHeight() { return Scaled(kViewFontHeight); }
 
 uint32_t BackBufferPixel(int x, int y) { return ReadBackBufferPixel(x, y); }

@@ -1,6 +1,7 @@
-// The view's pens, brushes, font and event icons. Shapes follow one rule throughout, the one
-// the layout's pixel positions are given in: a box (left, top, right, bottom) covers left..right-1
-// and top..bottom-1 with its outline on those edges, and a line leaves out its end point.
+// The view's pens, brushes, font and event icons, in the palette of the theme. Shapes follow one
+// rule throughout, the one the layout's pixel positions are given in: a box (left, top, right,
+// bottom) covers left..right-1 and top..bottom-1 with its outline on those edges, and a line
+// leaves out its end point.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,24 @@ enum Pen : int {
 };
 enum Brush : int { kBrushRed, kBrushBlue, kBrushBlack, kBrushWhite, kBrushHollow, kBrushButtonFace };
 
-// Text colours as 0xRRGGBB.
+// Text colours as 0xRRGGBB. Black text is drawn in the theme's text colour.
 constexpr uint32_t kTextBlack = 0x000000;
 constexpr uint32_t kTextRed = 0xFF0000;
 
-// The view font's cell height in pixels, the "height 14" of the layout.
+// The colours of the current theme (appearance.h) beyond pens and brushes, as 0xRRGGBB: text,
+// the track list's rows (even, odd) and their text, the overview's ground, and the ground the
+// other tracks' lighter colours blend toward; and how far coloured text is lightened toward white,
+// in percent, to stay readable on the theme's ground.
+struct ViewColours {
+    uint32_t text, listRowEven, listRowOdd, listText, overview, otherTracksGround;
+    int textLiftPercent;
+};
+const ViewColours& ThemeColours();
+
+// The view font's cell height in pixels at a UI scale of 100 %, the "height 14" of the layout;
+// ViewTextCellHeight is the scale's.
 constexpr int kViewFontHeight = 14;
+int ViewTextCellHeight();
 
 // Pen, font and text state for a pass of drawing into the back buffer; call it first in the
 // pass, since other drawing may have changed them.

@@ -4,6 +4,7 @@
 
 #include <FL/fl_draw.H>
 
+#include "drawing_objects.h"
 #include "track_spans.h"
 #include "track_summaries.h"
 #include "view_internal.h"
@@ -19,11 +20,11 @@ constexpr uint32_t kChannelColours[16] = {
     0xBCBD22, 0x505050, 0x1A55A0, 0xA01A50, 0x3C8C3C, 0xC08000, 0x6040A0, 0x008080,
 };
 constexpr uint32_t kNoChannelColour = 0x909090;
-constexpr int kLightPercent = 40;  // of the track's colour, the rest white
+constexpr int kLightPercent = 40;  // of the track's colour, the rest the theme's ground
 
-uint8_t Light(uint32_t colour, int shift) {
-    const int channel = static_cast<int>(colour >> shift & 0xFF);
-    return static_cast<uint8_t>((channel * kLightPercent + 255 * (100 - kLightPercent)) / 100);
+uint8_t Light(uint32_t colour, uint32_t ground, int shift) {
+    const int channel = static_cast<int>(colour >> shift & 0xFF), under = static_cast<int>(ground >> shift & 0xFF);
+    return static_cast<uint8_t>((channel * kLightPercent + under * (100 - kLightPercent)) / 100);
 }
 
 }  // namespace
@@ -34,8 +35,9 @@ uint32_t TrackColour(uint32_t track) {
 }
 
 uint32_t LightTrackColour(uint32_t track) {
-    const uint32_t colour = TrackColour(track);
-    return uint32_t{Light(colour, 16)} << 16 | uint32_t{Light(colour, 8)} << 8 | Light(colour, 0);
+    const uint32_t colour = TrackColour(track), ground = ThemeColours().otherTracksGround;
+    return uint32_t{Light(colour, ground, 16)} << 16 | uint32_t{Light(colour, ground, 8)} << 8 |
+           Light(colour, ground, 0);
 }
 
 void DrawOtherTracks() {

@@ -15,10 +15,9 @@
 
 namespace {
 
-constexpr uint8_t kBackground = 0xF4;
-
 struct OverviewImage {
     uint64_t generation = 0;
+    uint32_t ground = 0;  // the theme's colour behind the rows
     int width = 0, height = 0;
     int64_t songTicks = 0;
     std::vector<uint8_t> rgb;
@@ -33,7 +32,13 @@ int64_t SongTicks() {
 // Rows: track t fills the rows from t * height / count to the next track's first, at least one;
 // when tracks outnumber the rows, several share one.
 void BuildImage(int width, int height, int64_t songTicks) {
-    g_image.rgb.assign(static_cast<size_t>(width) * height * 3, kBackground);
+    const uint32_t ground = ThemeColours().overview;
+    g_image.rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < g_image.rgb.size(); i += 3) {
+        g_image.rgb[i] = static_cast<uint8_t>(ground >> 16);
+        g_image.rgb[i + 1] = static_cast<uint8_t>(ground >> 8);
+        g_image.rgb[i + 2] = static_cast<uint8_t>(ground);
+    }
     const uint64_t count = CurrentSongState().trackCount;
     std::vector<uint8_t> columns(static_cast<size_t>(width));
     for (uint32_t track = 0; track < count; ++track) {
@@ -71,10 +76,10 @@ void DrawOverview() {
     const uint64_t generation = SpansGeneration();
     // The tracks' colours follow their channels, which change only with the song's state.
     if (generation != g_image.generation || width != g_image.width || height != g_image.height ||
-        songTicks != g_image.songTicks) {
+        songTicks != g_image.songTicks || ThemeColours().overview != g_image.ground) {
         BuildImage(width, height, songTicks);
         g_image.generation = generation, g_image.width = width, g_image.height = height;
-        g_image.songTicks = songTicks;
+        g_image.songTicks = songTicks, g_image.ground = ThemeColours().overview;
     }
     fl_draw_image(g_image.rgb.data(), v.overview.left, v.overview.top, width, height, 3);
     DrawBox(v.overview.left, v.overview.bottom - 1, v.overview.right + 1, v.overview.bottom, kPenBlack, kBrushBlack);

@@ -2,6 +2,7 @@
 // happen (the outlines drawn from the anchor and mouse fields), the release carries it out.
 #include "view.h"
 
+#include "appearance.h"
 #include "change_notice.h"
 #include "edit_bracket.h"
 #include "engine_copies.h"
@@ -15,6 +16,7 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -40,7 +42,8 @@ void Redraw() { NotifyChange(kNoticeRedraw); }
 void TakeFocus() { FocusView(); }
 
 void SetLaneValueAt(int y) {
-    int value = kLaneTop - (y - g_view.lane.top);
+    // A value a pixel at 100 %, as many as the UI scale gives it above.
+    int value = kLaneTop - TruncToInt(std::floor((y - g_view.lane.top) / Scaled(1.0)));
     if (value < 0 || value > kLaneTop) return;
     if (Fl::event_state(FL_SHIFT)) value = kLaneCentre;
     g_view.valueTipValue = value;
@@ -59,10 +62,10 @@ void MovePlayPosition() {
 // of ticks per move; past the song's end the scroll range grows with it.
 void AutoScrollHorizontally() {
     ViewState& v = g_view;
-    const int32_t step = TruncToInt(kAutoScrollPixels / v.pixelsPerTick);
+    const int32_t step = TruncToInt(Scaled(kAutoScrollPixels) / v.pixelsPerTick);
     int64_t p = v.scrollTick;
     if (v.pointerX < v.notes.left) p -= step;
-    else if (v.pointerX > v.notes.right - kAutoScrollRightMargin) p += step;
+    else if (v.pointerX > v.notes.right - Scaled(kAutoScrollRightMargin)) p += step;
     if (p < 0 || p == v.scrollTick || p > INT32_MAX) return;
     v.mouseTick += static_cast<int32_t>(p - v.scrollTick);
     SetScrollTick(p);
@@ -90,7 +93,7 @@ void AutoScrollVertically() {
 enum class NotePart { kStart, kEnd, kMiddle };
 NotePart PartAt(int64_t startTick, int64_t endTick, int x) {
     const double start = TickToRealX(static_cast<double>(startTick)), end = TickToRealX(static_cast<double>(endTick));
-    const double grab = std::min(kEndGrabPixels, (end - start) / 3);
+    const double grab = std::min(Scaled(kEndGrabPixels), (end - start) / 3);
     const double fromStart = x - start, toEnd = end - x;
     if (fromStart >= grab && toEnd >= grab) return NotePart::kMiddle;
     return fromStart < toEnd ? NotePart::kStart : NotePart::kEnd;
@@ -239,7 +242,7 @@ void TakeTrackOfNoteAt(int32_t tick, int32_t key) {
 void DragLaneSplitter(int y) {
     constexpr int kHideBelowPixels = 12;
     const int height = g_view.lane.bottom - y - ScrollBarWidth() / 2;
-    SetLaneHeight(height < kHideBelowPixels ? 0 : height);
+    SetLaneHeight(height < Scaled(kHideBelowPixels) ? 0 : height);
 }
 
 void MoveViewFromOverview(int x) { SetScrollTick(OverviewTickAt(x)); }

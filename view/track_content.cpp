@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include "appearance.h"
 #include "drawing_objects.h"
 #include "engine_copies.h"
 #include "midi_message.h"
@@ -252,7 +253,7 @@ int32_t DrawTrackContent() {
     // In 64 bits: the view may stand at the last tick a 32-bit scroll position reaches.
     const int64_t limit =
         static_cast<int64_t>(static_cast<double>(v.scrollTick) + v.visibleTicks + ScrollBarWidth() / v.pixelsPerTick);
-    const int64_t m = TruncToInt(kLeftMarginPixels / v.pixelsPerTick);
+    const int64_t m = TruncToInt(Scaled(kLeftMarginPixels) / v.pixelsPerTick);
     const int64_t leftmost = int64_t{v.scrollTick} - m;
     // Events right of the limit are never drawn, so only the events up to it are fetched. A
     // note that ends beyond them then reaches the track's last event, also beyond the limit;
@@ -314,7 +315,7 @@ int32_t DrawTrackContent() {
         if (label) {
             labelRow = t < lastLabelEnd ? labelRow + 1 : 0;
             lastLabelEnd = std::max(lastLabelEnd, t + width);
-            const int32_t y = v.notes.top + kLabelRowHeight * labelRow;
+            const int32_t y = v.notes.top + Scaled(kLabelRowHeight) * labelRow;
             if (y < v.notes.bottom) DrawViewText(x, y, text, label->colour, false, false);
         }
         if (record.kind == MIDI_FILTER_NOTE_SPAN) {
@@ -332,11 +333,11 @@ int32_t DrawTrackContent() {
         if (hasLaneValue) {
             const bool atMouse = t == v.mouseTick;
             if (atMouse && tip == -1) tip = e.data.bytes[1];
-            DrawBox(x, v.lane.top - laneValue + kLaneBarBase, TruncToInt(x + laneBarWidth), v.lane.bottom, kPenBlack,
-                    atMouse ? kBrushRed : kBrushBlue);
+            DrawBox(x, v.lane.top + Scaled(kLaneBarBase - laneValue), TruncToInt(x + laneBarWidth), v.lane.bottom,
+                    kPenBlack, atMouse ? kBrushRed : kBrushBlue);
         }
         if (label && !(v.dragState == kDragStrip && v.anchorTick == t && label->icon == v.eventCategory))
-            DrawEventIcon(label->icon, TruncToInt(realX - kIconOffsetX), v.strip.top + kIconOffsetY,
+            DrawEventIcon(label->icon, TruncToInt(realX - Scaled(kIconOffsetX)), v.strip.top + Scaled(kIconOffsetY),
                           label->icon == v.eventCategory && v.mouseTick == t);
     }
     return tip;

@@ -1,7 +1,9 @@
 #include "track_list.h"
 
+#include "appearance.h"
 #include "change_notice.h"
 #include "document.h"
+#include "drawing_objects.h"
 #include "track_summaries.h"
 #include "view.h"
 #include "view_internal.h"
@@ -17,12 +19,13 @@
 
 namespace {
 
+// Pixels at a UI scale of 100 %, laid out through Scaled().
 constexpr int kRowHeight = 20;
 constexpr int kGripWidth = 5;       // the right edge that a drag sizes the list by
 constexpr int kMinListWidth = 120;
 constexpr int kFontSize = 12;
 constexpr int kNumberRight = 38, kSwatchLeft = 42, kSwatchWidth = 8, kNameLeft = 54;
-constexpr int kSwitchWidth = 20, kNotesWidth = 52, kChannelsWidth = 36, kGap = 4;
+constexpr int kSwitchWidth = 20, kNotesWidth = 52, kChannelsWidth = 36, kGap = 4, kSwitchGap = 2;
 constexpr double kTypingPauseSeconds = 1.0;  // a longer pause starts a new search
 const Fl_Color kSwitchOnColour = fl_rgb_color(255, 200, 64);
 
@@ -36,13 +39,13 @@ struct Columns {
 };
 Columns ColumnsFor(int width) {
     Columns c;
-    c.soloLeft = width - kSwitchWidth - 2;
-    c.muteLeft = c.soloLeft - kSwitchWidth - 2;
-    c.notesRight = c.muteLeft - kGap;
-    const int textRight = c.notesRight - kNotesWidth;
-    const int rest = std::max(textRight - kNameLeft - kChannelsWidth, 0);
-    c.nameRight = kNameLeft + rest / 2;
-    c.channelsRight = c.nameRight + kChannelsWidth;
+    c.soloLeft = width - Scaled(kSwitchWidth + kSwitchGap);
+    c.muteLeft = c.soloLeft - Scaled(kSwitchWidth + kSwitchGap);
+    c.notesRight = c.muteLeft - Scaled(kGap);
+    const int textRight = c.notesRight - Scaled(kNotesWidth);
+    const int rest = std::max(textRight - Scaled(kNameLeft) - Scaled(kChannelsWidth), 0);
+    c.nameRight = Scaled(kNameLeft) + rest / 2;
+    c.channelsRight = c.nameRight + Scaled(kChannelsWidth);
     c.instrumentRight = textRight;
     return c;
 }
@@ -50,7 +53,7 @@ Columns ColumnsFor(int width) {
 class TrackListBox : public Fl_Group {
 public:
     TrackListBox(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
-        bar_ = new Fl_Scrollbar(x + w - kGripWidth - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h);
+        bar_ = new Fl_Scrollbar(x + w - Scaled(kGripWidth) - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h);
         bar_->type(FL_VERTICAL);
         bar_->callback([](Fl_Widget* bar, void*) {
             g_first = static_cast<uint32_t>(static_cast<Fl_Scrollbar*>(bar)->value());
@@ -60,12 +63,12 @@ public:
     }
     void resize(int x, int y, int w, int h) override {
         Fl_Widget::resize(x, y, w, h);
-        bar_->resize(x + w - kGripWidth - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h);
+        bar_->resize(x + w - Scaled(kGripWidth) - Fl::scrollbar_size(), y, Fl::scrollbar_size(), h);
     }
     void draw() override;
     int handle(int event) override;
-    int RowsWidth() const { return w() - kGripWidth - Fl::scrollbar_size(); }
-    int PageRows() const { return std::max(h() / kRowHeight, 1); }
+    int RowsWidth() const { return w() - Scaled(kGripWidth) - Fl::scrollbar_size(); }
+    int PageRows() const { return std::max(h() / Scaled(kRowHeight), 1); }
     void UpdateBar();
     void KeepCurrentInView();
     // What the rows shown depend on, to redraw only when it changed.
@@ -91,33 +94,38 @@ TrackListBox* g_list = nullptr;
 // Text cut at its cell's edge: a name of any length or bytes never runs into the next cell.
 void DrawCell(const std::string& text, int left, int right, int top, Fl_Align align) {
     if (right <= left || text.empty()) return;
-    fl_push_clip(left, top, right - left, kRowHeight);
-    fl_draw(text.c_str(), left, top, right - left, kRowHeight, align, nullptr, 0);
+    fl_push_clip(left, top, right - left, Scaled(kRowHeight));
+    fl_draw(text.c_str(), left, top, right - left, Scaled(kRowHeight), align, nullptr, 0);
     fl_pop_clip();
 }
 
+Fl_Color Colour(uint32_t rgb) {
+    return fl_rgb_color(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+}
+
 void DrawSwitch(const char* letter, bool on, int left, int top) {
-    const int y = top + 2, size = kRowHeight - 4;
-    fl_draw_box(on ? FL_DOWN_BOX : FL_UP_BOX, left, y, kSwitchWidth, size, on ? kSwitchOnColour : FL_BACKGROUND_COLOR);
-    fl_color(FL_BLACK);
-    fl_draw(letter, left, y, kSwitchWidth, size, FL_ALIGN_CENTER, nullptr, 0);
+    const int y = top + Scaled(2), size = Scaled(kRowHeight - 4);
+    fl_draw_box(on ? FL_DOWN_BOX : FL_UP_BOX, left, y, Scaled(kSwitchWidth), size,
+                on ? kSwitchOnColour : FL_BACKGROUND_COLOR);
+    fl_color(on ? FL_BLACK : FL_FOREGROUND_COLOR);
+    fl_draw(letter, left, y, Scaled(kSwitchWidth), size, FL_ALIGN_CENTER, nullptr, 0);
 }
 
 void TrackListBox::DrawRow(uint32_t track, int top, const Columns& c) {
     const TrackRow row = TrackListRow(track);
     const bool current = track == g_view.currentTrack;
-    fl_color(current ? FL_SELECTION_COLOR : (track % 2 ? fl_rgb_color(244, 244, 244) : FL_WHITE));
-    fl_rectf(x(), top, RowsWidth(), kRowHeight);
-    fl_color(current ? FL_WHITE : FL_BLACK);
+    const ViewColours& colours = ThemeColours();
+    fl_color(current ? FL_SELECTION_COLOR : Colour(track % 2 ? colours.listRowOdd : colours.listRowEven));
+    fl_rectf(x(), top, RowsWidth(), Scaled(kRowHeight));
+    fl_color(current ? FL_WHITE : Colour(colours.listText));
     const int left = x();
-    DrawCell(row.number, left, left + kNumberRight, top, FL_ALIGN_RIGHT);
-    DrawCell(row.name, left + kNameLeft, left + c.nameRight - kGap, top, FL_ALIGN_LEFT);
-    DrawCell(row.channels, left + c.nameRight, left + c.channelsRight - kGap, top, FL_ALIGN_LEFT);
-    DrawCell(row.instrument, left + c.channelsRight, left + c.instrumentRight - kGap, top, FL_ALIGN_LEFT);
+    DrawCell(row.number, left, left + Scaled(kNumberRight), top, FL_ALIGN_RIGHT);
+    DrawCell(row.name, left + Scaled(kNameLeft), left + c.nameRight - Scaled(kGap), top, FL_ALIGN_LEFT);
+    DrawCell(row.channels, left + c.nameRight, left + c.channelsRight - Scaled(kGap), top, FL_ALIGN_LEFT);
+    DrawCell(row.instrument, left + c.channelsRight, left + c.instrumentRight - Scaled(kGap), top, FL_ALIGN_LEFT);
     DrawCell(row.notes, left + c.instrumentRight, left + c.notesRight, top, FL_ALIGN_RIGHT);
-    fl_color(static_cast<uint8_t>(row.colour >> 16), static_cast<uint8_t>(row.colour >> 8),
-             static_cast<uint8_t>(row.colour));
-    fl_rectf(left + kSwatchLeft, top + 4, kSwatchWidth, kRowHeight - 8);
+    fl_color(Colour(row.colour));
+    fl_rectf(left + Scaled(kSwatchLeft), top + Scaled(4), Scaled(kSwatchWidth), Scaled(kRowHeight - 8));
     DrawSwitch("M", row.muted, left + c.muteLeft, top);
     DrawSwitch("S", row.soloed, left + c.soloLeft, top);
 }
@@ -131,6 +139,7 @@ uint64_t TrackListBox::Signature() const {
     mix(key.trackCount);
     mix(g_view.currentTrack);
     mix(g_first);
+    mix(CurrentTheme());
     mix(static_cast<uint64_t>(w()) << 32 | static_cast<uint32_t>(h()));
     const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(g_first + PageRows() + 1, key.trackCount));
     for (uint32_t track = g_first; track < last; ++track)
@@ -146,16 +155,16 @@ void TrackListBox::draw() {
     }
     UpdateBar();
     fl_push_clip(x(), y(), w(), h());
-    fl_font(FL_HELVETICA, kFontSize);
+    fl_font(FL_HELVETICA, Scaled(kFontSize));
     const Columns columns = ColumnsFor(RowsWidth());
     const uint32_t count = TrackCount();
     int top = y();
-    for (uint32_t track = g_first; track < count && top < y() + h(); ++track, top += kRowHeight)
+    for (uint32_t track = g_first; track < count && top < y() + h(); ++track, top += Scaled(kRowHeight))
         DrawRow(track, top, columns);
-    fl_color(FL_WHITE);
+    fl_color(Colour(ThemeColours().listRowEven));
     if (top < y() + h()) fl_rectf(x(), top, RowsWidth(), y() + h() - top);
     // The grip that sizes the list.
-    fl_draw_box(FL_UP_BOX, x() + w() - kGripWidth, y(), kGripWidth, h(), FL_BACKGROUND_COLOR);
+    fl_draw_box(FL_UP_BOX, x() + w() - Scaled(kGripWidth), y(), Scaled(kGripWidth), h(), FL_BACKGROUND_COLOR);
     fl_pop_clip();
     draw_child(*bar_);
 }
@@ -219,19 +228,19 @@ int TrackListBox::handle(int event) {
     const int ex = Fl::event_x(), ey = Fl::event_y();
     switch (event) {
     case FL_PUSH: {
-        if (ex >= x() + w() - kGripWidth) {
+        if (ex >= x() + w() - Scaled(kGripWidth)) {
             sizing_ = true;
             return 1;
         }
         if (ex >= x() + RowsWidth()) break;
         take_focus();
-        const uint32_t track = g_first + static_cast<uint32_t>((ey - y()) / kRowHeight);
+        const uint32_t track = g_first + static_cast<uint32_t>((ey - y()) / Scaled(kRowHeight));
         if (track >= TrackCount()) return 1;
         const Columns c = ColumnsFor(RowsWidth());
         const int column = ex - x();
-        if (column >= c.muteLeft && column < c.muteLeft + kSwitchWidth) {
+        if (column >= c.muteLeft && column < c.muteLeft + Scaled(kSwitchWidth)) {
             MidiTrackSet(Song(), track, MIDI_TRACK_MUTED, MidiTrackGet(Song(), track, MIDI_TRACK_MUTED) == 1 ? 0 : 1);
-        } else if (column >= c.soloLeft && column < c.soloLeft + kSwitchWidth) {
+        } else if (column >= c.soloLeft && column < c.soloLeft + Scaled(kSwitchWidth)) {
             MidiTrackSet(Song(), track, MIDI_TRACK_SOLOED, MidiTrackGet(Song(), track, MIDI_TRACK_SOLOED) == 1 ? 0 : 1);
         } else {
             Choose(track);
@@ -243,7 +252,7 @@ int TrackListBox::handle(int event) {
     }
     case FL_DRAG:
         if (!sizing_) return 1;
-        g_view.trackListWidth = std::max(ex - x(), kMinListWidth);
+        g_view.trackListWidth = std::max(ex - x(), Scaled(kMinListWidth));
         RelayoutView();
         return 1;
     case FL_RELEASE:
@@ -331,12 +340,12 @@ ViewRect TrackListCellRect(uint32_t track, TrackListCell cell) {
     if (!g_list || track < TrackListBox::g_first) return {};
     const int64_t row = track - TrackListBox::g_first;
     if (row >= g_list->PageRows()) return {};
-    const int top = g_list->y() + static_cast<int>(row) * kRowHeight;
+    const int top = g_list->y() + static_cast<int>(row) * Scaled(kRowHeight), bottom = top + Scaled(kRowHeight);
     const Columns c = ColumnsFor(g_list->RowsWidth());
     const int left = g_list->x();
     switch (cell) {
-    case kCellMute: return {left + c.muteLeft, top, left + c.muteLeft + kSwitchWidth, top + kRowHeight};
-    case kCellSolo: return {left + c.soloLeft, top, left + c.soloLeft + kSwitchWidth, top + kRowHeight};
-    default: return {left, top, left + g_list->RowsWidth(), top + kRowHeight};
+    case kCellMute: return {left + c.muteLeft, top, left + c.muteLeft + Scaled(kSwitchWidth), bottom};
+    case kCellSolo: return {left + c.soloLeft, top, left + c.soloLeft + Scaled(kSwitchWidth), bottom};
+    default: return {left, top, left + g_list->RowsWidth(), bottom};
     }
 }

@@ -14,7 +14,8 @@ class Fl_Widget;
 
 // The piano roll's widget, its two scroll bars and the track list (track_list.h), made as
 // children of the window being built, below the band of `top` pixels that stays the shell's. The window deletes them;
-// ForgetViewWidgets then drops the view's pointers.
+// ForgetViewWidgets then drops the view's pointers. The track list and the lane take their start
+// sizes at the UI scale.
 void CreateViewWidgets(int top, int windowWidth, int windowHeight);
 void ForgetViewWidgets();
 // Follows the window's new size.
@@ -55,7 +56,7 @@ int32_t TickToX(double tick);
 int32_t KeyToY(int32_t key);        // top of the key's row
 int32_t XToTick(int32_t x);
 int32_t YToKey(int32_t y);
-std::string FormatKeyName(int key);          // key 60 reads "05-C"
+std::string FormatKeyName(int key);          // as the chosen middle C names it: key 60 reads "05-C", "C4"...
 std::string FormatClockTime(uint64_t timeUs);  // 65.042 s reads "01:05:042"; the running clock: cut to ms
 // The ruler's label of a time: to the nearest millisecond (a half rounds up), so that a tick
 // whose time comes out a microsecond short of 4 s, as after a tempo change, reads 00:04:000.

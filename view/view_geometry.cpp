@@ -1,6 +1,8 @@
 #include "view.h"
 #include "view_internal.h"
 
+#include "appearance.h"
+
 #include <FL/Fl.H>
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 
 namespace {
 constexpr double kPixelsPerQuarter = 96;  // at zoom 100
-constexpr double kPixelsPerKeyRow = 11;   // at zoom 100
+constexpr double kPixelsPerKeyRow = 11;   // at zoom 100 and a UI scale of 100 %
 constexpr double kZoomUnit = 100;         // the zoom is in percent
 constexpr double kMinZoom = 5, kMaxZoom = 1000;
 constexpr double kMinKeyZoom = 50, kMaxKeyZoom = 400;
@@ -30,7 +32,8 @@ void UpdateViewScale() {
     const double zoom = std::clamp(v.zoomPercent, kMinZoom, kMaxZoom);
     v.pixelsPerTick = zoom * kPixelsPerQuarter / (ViewDivision() * kZoomUnit);
     v.visibleTicks = TruncToInt((v.notes.right - v.notes.left) / v.pixelsPerTick);
-    v.pixelsPerKey = std::clamp(v.keyZoomPercent, kMinKeyZoom, kMaxKeyZoom) * kPixelsPerKeyRow / kZoomUnit;
+    // The key height is the user's zoom of a row that the UI scale sizes.
+    v.pixelsPerKey = std::clamp(v.keyZoomPercent, kMinKeyZoom, kMaxKeyZoom) * Scaled(kPixelsPerKeyRow) / kZoomUnit;
     const double c = 127 - v.keyPosition;
     const double lane = (v.lane.bottom - v.lane.top) / v.pixelsPerKey;
     const double half = (v.notes.bottom - v.notes.top) / (2 * v.pixelsPerKey);
@@ -75,13 +78,7 @@ int32_t YToKey(int32_t y) {
     return TruncToInt(g_view.topKey - std::floor((y - g_view.notes.top) / g_view.pixelsPerKey));
 }
 
-std::string FormatKeyName(int key) {
-    static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    if (key < 0 || key > 127) return std::string();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%s", key / 12, kNames[key % 12]);
-    return text;
-}
+std::string FormatKeyName(int key) { return KeyName(key, CurrentMiddleCName()); }
 
 std::string FormatClockTime(uint64_t timeUs) {
     const uint64_t minutes = timeUs / 60000000;

@@ -2,6 +2,7 @@
 
 #include <FL/fl_draw.H>
 
+#include "appearance.h"
 #include "back_buffer.h"
 #include "change_notice.h"
 #include "drawing_objects.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+// Pixels at a UI scale of 100 %, laid out through Scaled().
 constexpr int kRulerHeight = 20;
 constexpr int kStripHeight = 20;
 constexpr int kKeyboardWidth = 96;
@@ -73,8 +75,9 @@ const BarSpan& BarOfLine(const std::vector<BarSpan>& bars, const MeterLine& line
 // and drawn only where they fall on a whole tick (a sixteenth of a beat of 120 ticks is not).
 void DrawBeatSubdivisions(const MeterMap& map, const BarSpan& bar, int64_t fromTick, int64_t toTick, int row) {
     const TickFraction beat = BeatTicks(map, bar);
+    const double spacing = Scaled(kMinGridSpacing);
     int levels = 0;
-    while (levels + 1 < kGridLevels && Pixels({beat.num, beat.den << (levels + 1)}) >= kMinGridSpacing) ++levels;
+    while (levels + 1 < kGridLevels && Pixels({beat.num, beat.den << (levels + 1)}) >= spacing) ++levels;
     if (levels == 0) return;
     const int64_t step = beat.num / std::gcd(beat.num, beat.den << levels);
     const int64_t last = std::min(toTick, bar.endTick - 1) - bar.startTick;
@@ -109,7 +112,7 @@ void DrawGrid(const MeterMap& map) {
         const BarSpan& bar = BarOfLine(bars, line, &k);
         const double beatPixels = Pixels(BeatTicks(map, bar));
         const bool barLine = line.beat == 0;
-        if ((barLine ? beatPixels * bar.numerator : beatPixels) < kMinGridSpacing) continue;
+        if ((barLine ? beatPixels * bar.numerator : beatPixels) < Scaled(kMinGridSpacing)) continue;
         DrawVerticalLine(TickToX(static_cast<double>(line.tick)), gridTop, gridTop + 1, barLine ? kPenBar : kPenGrid1);
     }
     const int left = v.notes.left, width = v.notes.right - v.notes.left + 1;
@@ -123,7 +126,7 @@ void DrawGrid(const MeterMap& map) {
 // The smallest power of two that many steps of `pixels` span a label's room.
 int64_t LabelStride(double pixels) {
     int64_t stride = 1;
-    while (stride * pixels < kMinLabelSpacing && stride < (int64_t{1} << 40)) stride *= 2;
+    while (stride * pixels < Scaled(kMinLabelSpacing) && stride < (int64_t{1} << 40)) stride *= 2;
     return stride;
 }
 
@@ -135,15 +138,16 @@ int64_t LabelStride(double pixels) {
 void DrawRuler(const MeterMap& map) {
     const ViewState& v = g_view;
     // A label left of the view may reach into it.
-    const int64_t margin = TruncToInt(kMinLabelSpacing / v.pixelsPerTick);
+    const int spacing = Scaled(kMinLabelSpacing);
+    const int64_t margin = TruncToInt(spacing / v.pixelsPerTick);
     const int64_t fromTick = std::max<int64_t>(0, int64_t{v.scrollTick} - margin);
     const int64_t toTick = int64_t{v.scrollTick} + v.visibleTicks + margin;
     std::vector<BarSpan> bars;
     std::vector<MeterLine> lines;
     BarsIn(map, fromTick, toTick, &bars);
     MeterLinesIn(map, fromTick, toTick, &lines);
-    const int placeY = v.ruler.top + kRulerPlaceBaseline - ViewTextAscent();
-    const int timeY = v.ruler.top + kRulerTimeBaseline - ViewTextAscent();
+    const int placeY = v.ruler.top + Scaled(kRulerPlaceBaseline) - ViewTextAscent();
+    const int timeY = v.ruler.top + Scaled(kRulerTimeBaseline) - ViewTextAscent();
     int64_t lastLabelTick = 0;
     bool labelled = false;
     size_t k = 0;
@@ -152,20 +156,20 @@ void DrawRuler(const MeterMap& map) {
         const double beatPixels = Pixels(BeatTicks(map, bar));
         const bool chosen = line.beat == 0 ? line.bar % LabelStride(beatPixels * bar.numerator) == 0
                                            : line.beat % LabelStride(beatPixels) == 0 &&
-                                                 (bar.endTick - line.tick) * v.pixelsPerTick >= kMinLabelSpacing;
-        if (!chosen || (labelled && (line.tick - lastLabelTick) * v.pixelsPerTick < kMinLabelSpacing)) continue;
+                                                 (bar.endTick - line.tick) * v.pixelsPerTick >= spacing;
+        if (!chosen || (labelled && (line.tick - lastLabelTick) * v.pixelsPerTick < spacing)) continue;
         labelled = true;
         lastLabelTick = line.tick;
         const int32_t x = TickToX(static_cast<double>(line.tick));
         DrawVerticalLine(x, v.ruler.top, v.ruler.bottom, kPenBlack);
         std::string place = std::to_string(line.bar + 1);
         if (line.beat > 0) place += "." + std::to_string(line.beat + 1);
-        DrawViewText(x + kRulerLabelOffset, placeY, place, kTextBlack, false, false);
+        DrawViewText(x + Scaled(kRulerLabelOffset), placeY, place, kTextBlack, false, false);
         if (!g_document.song) continue;
         const uint64_t timeUs =
             MidiQuery(g_document.song, 0, MIDI_UNIT_MICROSECONDS, MIDI_UNIT_TICKS, static_cast<uint64_t>(line.tick));
         if (timeUs != MIDI_FAILURE)
-            DrawViewText(x + kRulerLabelOffset, timeY, FormatRulerTime(timeUs), kTextBlack, false, false);
+            DrawViewText(x + Scaled(kRulerLabelOffset), timeY, FormatRulerTime(timeUs), kTextBlack, false, false);
     }
 }
 
@@ -207,7 +211,7 @@ void DrawKeyboard() {
     const ViewRect& k = v.keyboard;
     DrawBox(k.left - 1, k.top, k.right + 1, v.lane.bottom, kPenNull, kBrushButtonFace);
     const bool percussion = TrackSummaryOf(v.currentTrack).channel == kPercussionChannel;
-    const bool names = percussion && v.pixelsPerKey >= kMinPercussionRowPixels;
+    const bool names = percussion && v.pixelsPerKey >= Scaled(kMinPercussionRowPixels);
     fl_push_clip(k.left, k.top, k.right - k.left + 1, k.bottom - k.top);
     for (int32_t key = std::max(v.bottomKey, 0); key <= std::min(v.topKey, 127); ++key) {
         const int32_t top = TruncToInt((v.topKey - key) * v.pixelsPerKey + k.top);
@@ -215,22 +219,23 @@ void DrawKeyboard() {
                 IsBlackKey(key) ? kBrushBlack : kBrushWhite);
         if (names) {
             const std::string name = PercussionKeyName(key);
-            if (!name.empty()) DrawSmallViewText(k.left + kPercussionNameX, top, name, kTextRed);
+            if (!name.empty()) DrawSmallViewText(k.left + Scaled(kPercussionNameX), top, name, kTextRed);
         } else if (key % 12 == 0) {
-            DrawViewText(k.left + kKeyNameX, top, FormatKeyName(key), kTextRed, false, false);
+            DrawViewText(k.left + Scaled(kKeyNameX), top, FormatKeyName(key), kTextRed, false, false);
         }
     }
     if (!names && v.mouseKey >= 0 && v.mouseKey <= 127 && v.mouseKey <= v.topKey)
-        DrawViewText(k.left + kKeyNameX, TruncToInt((v.topKey - v.mouseKey) * v.pixelsPerKey + k.top),
+        DrawViewText(k.left + Scaled(kKeyNameX), TruncToInt((v.topKey - v.mouseKey) * v.pixelsPerKey + k.top),
                      FormatKeyName(v.mouseKey), kTextRed, false, false);
     fl_pop_clip();
     // The splitter: a raised bar with a grip in its middle.
     const ViewRect& s = v.laneSplitter;
     if (s.bottom > s.top) {
         DrawBox(s.left, s.top, s.right, s.bottom, kPenBlack, kBrushButtonFace);
-        const int middle = (s.top + s.bottom) / 2;
-        for (int y = middle - 2; y <= middle + 2; y += 2)
-            DrawBox((s.left + s.right) / 2 - 12, y, (s.left + s.right) / 2 + 12, y + 1, kPenNull, kBrushBlack);
+        const int middle = (s.top + s.bottom) / 2, centre = (s.left + s.right) / 2;
+        const int gap = Scaled(2), half = Scaled(12);
+        for (int y = middle - gap; y <= middle + gap; y += gap)
+            DrawBox(centre - half, y, centre + half, y + gap / 2, kPenNull, kBrushBlack);
     }
 }
 
@@ -257,8 +262,8 @@ int32_t PaintBackBuffer() {
     if (endTick >= 0) DrawEndMarker(endTick);
     // Where a click in the strip would add an event, or a strip drag would put it.
     DrawEventIcon(v.eventCategory,
-                  TruncToInt(TickToRealX(static_cast<double>(SnapStripTick(v.mouseTick))) - kIconOffsetX),
-                  v.strip.top + kIconOffsetY, v.dragState == kDragStrip);
+                  TruncToInt(TickToRealX(static_cast<double>(SnapStripTick(v.mouseTick))) - Scaled(kIconOffsetX)),
+                  v.strip.top + Scaled(kIconOffsetY), v.dragState == kDragStrip);
     const int32_t tip = DrawTrackContent();
     DrawTakeInProgress();
     const int32_t playX = TickToX(static_cast<double>(playTick));
@@ -279,17 +284,18 @@ void DrawValueTip(int32_t value) {
     const std::string text = std::to_string(value);
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     const int cx = static_cast<int>(fl_width(text.c_str())), cy = fl_height();
-    int left = v.pointerX - cx - 8, top, bottom, textY;
-    if (v.lane.top < v.pointerY - cy - 4) {
-        top = v.pointerY - cy - 4, bottom = v.pointerY, textY = v.pointerY - cy - 2;
+    const int margin = Scaled(2);
+    int left = v.pointerX - cx - 4 * margin, top, bottom, textY;
+    if (v.lane.top < v.pointerY - cy - 2 * margin) {
+        top = v.pointerY - cy - 2 * margin, bottom = v.pointerY, textY = v.pointerY - cy - margin;
     } else {
-        top = v.lane.top, bottom = v.lane.top + 4 + cy, textY = v.lane.top + 2;
+        top = v.lane.top, bottom = v.lane.top + 2 * margin + cy, textY = v.lane.top + margin;
     }
     fl_color(Fl_Tooltip::color());
     fl_rectf(left, top, v.pointerX - left, bottom - top);
     fl_color(FL_BLACK);
     fl_rect(left, top, v.pointerX - left, bottom - top);
-    fl_draw(text.c_str(), v.pointerX - cx - 4, textY + cy - fl_descent());
+    fl_draw(text.c_str(), v.pointerX - cx - 2 * margin, textY + cy - fl_descent());
 }
 
 // Copies the view to the window around the two scroll bars, which are widgets of the window
@@ -316,18 +322,18 @@ void LayoutView(int top, int width, int height) {
     g_layoutSize = {top, width, height};
     const int bar = ScrollBarWidth();
     // The track list on the left, then the overview above the piano roll; each only when shown.
-    const int left = v.trackListShown ? std::clamp(v.trackListWidth, 0, std::max(width - kMinRollWidth, 0)) : 0;
+    const int left = v.trackListShown ? std::clamp(v.trackListWidth, 0, std::max(width - Scaled(kMinRollWidth), 0)) : 0;
     v.trackList = {0, top, left, height};
-    const int rollTop = v.overviewShown ? top + kOverviewHeight : top;
+    const int rollTop = v.overviewShown ? top + Scaled(kOverviewHeight) : top;
     v.overview = {left, top, width, rollTop};
-    v.ruler = {left, rollTop, width, rollTop + kRulerHeight};
-    v.strip = {left, v.ruler.bottom, width, v.ruler.bottom + kStripHeight};
-    const int lane = std::clamp(v.laneHeight, 0, std::max(height - bar - kMinNotesHeight - v.strip.bottom, 0));
+    v.ruler = {left, rollTop, width, rollTop + Scaled(kRulerHeight)};
+    v.strip = {left, v.ruler.bottom, width, v.ruler.bottom + Scaled(kStripHeight)};
+    const int lane = std::clamp(v.laneHeight, 0, std::max(height - bar - Scaled(kMinNotesHeight) - v.strip.bottom, 0));
     const int notesBottom = height - bar - lane;
-    v.keyboard = {left, v.strip.bottom, left + kKeyboardWidth, notesBottom};
-    v.notes = {left + kKeyboardWidth, v.strip.bottom, width - bar, notesBottom};
-    v.laneSplitter = {left, notesBottom, left + kKeyboardWidth, notesBottom + bar};
-    v.lane = {left + kKeyboardWidth, height - lane, width, height};
+    v.keyboard = {left, v.strip.bottom, left + Scaled(kKeyboardWidth), notesBottom};
+    v.notes = {left + Scaled(kKeyboardWidth), v.strip.bottom, width - bar, notesBottom};
+    v.laneSplitter = {left, notesBottom, left + Scaled(kKeyboardWidth), notesBottom + bar};
+    v.lane = {left + Scaled(kKeyboardWidth), height - lane, width, height};
     if (Fl_Widget* roll = ViewWidget()) roll->resize(left, top, std::max(width - left, 0), std::max(height - top, 0));
     PlaceTrackList(v.trackList, v.trackListShown);
     // A bar that moved is drawn anew where it now stands, which the view's paint leaves to it

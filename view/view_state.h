@@ -35,6 +35,9 @@ enum ViewRegion : int {
     kRegionOverview = 6, kRegionLaneSplitter = 7,
 };
 
+// The panels' sizes at start, in pixels at a UI scale of 100 %.
+constexpr int32_t kStartTrackListWidth = 400, kStartLaneHeight = 129;
+
 struct ViewRect {
     int32_t left, top, right, bottom;
 };
@@ -45,10 +48,10 @@ struct ViewState {
     ViewRect overview{}, laneSplitter{}, trackList{};
     // What the window shows beside and around the piano roll; kept from song to song.
     bool trackListShown = true;
-    int32_t trackListWidth = 400;  // pixels, with its scroll bar
+    int32_t trackListWidth = kStartTrackListWidth;  // pixels, with its scroll bar
     bool otherTracksShown = true;  // the other tracks' notes behind the current track's
     bool overviewShown = true;
-    int32_t laneHeight = 129;      // pixels; 0 hides the lane
+    int32_t laneHeight = kStartLaneHeight;          // pixels; 0 hides the lane
     // Scale and scroll.
     double zoomPercent = 100;       // time, 5..1000 in steps of 5
     double keyZoomPercent = 100;    // the height of the key rows, 50..400

@@ -2,6 +2,7 @@
 // view reads. Its two scroll bars belong to the view as well.
 #include "view.h"
 
+#include "appearance.h"
 #include "change_notice.h"
 #include "note_preview.h"
 #include "track_list.h"
@@ -108,6 +109,8 @@ int PianoRollWidget::handle(int event) {
 }  // namespace
 
 void CreateViewWidgets(int top, int windowWidth, int windowHeight) {
+    g_view.trackListWidth = Scaled(kStartTrackListWidth);
+    g_view.laneHeight = Scaled(kStartLaneHeight);
     g_widgets.roll = new PianoRollWidget(0, top, windowWidth, std::max(windowHeight - top, 0));
     // LayoutView places the bars and connects them to the scroll handlers.
     g_widgets.horizontal = new Fl_Scrollbar(1, 1, 1, 1);

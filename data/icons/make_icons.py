@@ -3,7 +3,8 @@
 
     python3 data/icons/make_icons.py
 
-writes the toolbar icons (16 x 16 RGBA PNG files) into this folder, and logo.png
+writes the toolbar icons (RGBA PNG files, 16 x 16 in this folder and 24, 32, 40 and 48 pixels
+square in the folders 24/ to 48/, for the editor's UI scales), and logo.png
 (256 x 256), logo.ico (16, 24, 32, 48, 64 and 256 pixels, PNG-compressed entries) and the
 desktop icon theme's program icon (hicolor/, 16 to 256 pixels and a scalable SVG) into the
 data folder above it. Only Python's standard library is used.
@@ -811,12 +812,21 @@ def render_logo(size):
     return png_bytes(c.rgba())
 
 
+# The pixel sizes of the toolbar icons: the editor takes the smallest at or above its UI scale's.
+TOOLBAR_SIZES = (16, 24, 32, 40, 48)
+
+
 def main():
-    for name, draw in ICONS:
-        c = Canvas(16)
-        draw(c)
-        with open(os.path.join(HERE, name + ".png"), "wb") as f:
-            f.write(png_bytes(c.rgba()))
+    # Each toolbar icon is drawn at every size a UI scale asks for (16 pixels at 100 %, up to 48
+    # at 300 %), never stretched: 16 pixels here, the others in a folder named by their size.
+    for size in TOOLBAR_SIZES:
+        folder = HERE if size == 16 else os.path.join(HERE, str(size))
+        os.makedirs(folder, exist_ok=True)
+        for name, draw in ICONS:
+            c = Canvas(size)
+            draw(c)
+            with open(os.path.join(folder, name + ".png"), "wb") as f:
+                f.write(png_bytes(c.rgba()))
     sizes = (16, 24, 32, 48, 64, 128, 256)
     images = [(s, render_logo(s)) for s in sizes]
     with open(os.path.join(DATA, "logo.ico"), "wb") as f:
@@ -834,7 +844,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "tonewerk.svg"), "w") as f:
         f.write(logo_svg())
-    print("wrote %d icons, logo.ico, logo.png and the icon theme's sizes" % len(ICONS))
+    print("wrote %d icons at %d sizes, logo.ico, logo.png and the icon theme's sizes" % (len(ICONS), len(TOOLBAR_SIZES)))
 
 
 if __name__ == "__main__":

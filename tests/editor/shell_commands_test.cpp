@@ -179,24 +179,7 @@ TEST_F(CommandsTest, TheGridBoxSetsTheGridAndShowsIt) {
 
 // At the window's smallest width, 640 pixels, every control of the toolbar shows whole and none
 // covers another or the menu bar.
-TEST_F(CommandsTest, TheToolbarFitsTheSmallestWindowWithoutOverlaps) {
-    std::vector<const Fl_Widget*> controls;
-    for (int id = 0; id < kControlCount; ++id)
-        if (IsButton(id) || IsComboBox(id)) controls.push_back(Control(id));
-    for (size_t i = 0; i < controls.size(); ++i) {
-        ASSERT_NE(controls[i], nullptr) << i;
-        const Fl_Widget& a = *controls[i];
-        EXPECT_LE(a.x() + a.w(), 640) << i;
-        EXPECT_LE(a.y() + a.h(), kToolbarHeight) << i;
-        EXPECT_GE(a.y(), MainMenuBar()->y() + MainMenuBar()->h()) << i;
-        for (size_t j = 0; j < i; ++j) {
-            const Fl_Widget& b = *controls[j];
-            const bool apart = a.x() + a.w() <= b.x() || b.x() + b.w() <= a.x() || a.y() + a.h() <= b.y() ||
-                               b.y() + b.h() <= a.y();
-            EXPECT_TRUE(apart) << i << " and " << j;
-        }
-    }
-}
+TEST_F(CommandsTest, TheToolbarFitsTheSmallestWindowWithoutOverlaps) { ExpectToolbarFits(kSmallestWindowWidth); }
 
 TEST_F(CommandsTest, TrackBoxListsEveryTrackEvenWithEqualOrEmptyNames) {
     ASSERT_TRUE(OpenSongFile(WriteSong("same.mid", Smf(1, 16, {

@@ -1,18 +1,21 @@
 #include "shell_support.h"
 
 #include "input_box.h"
+#include "menu_bar.h"
 #include "midi_out.h"
 #include "settings.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -123,4 +126,23 @@ std::string MetaHex(uint8_t type, const std::string& text) {
     char head[16];
     std::snprintf(head, sizeof head, "00 FF %02X %02X ", type, static_cast<unsigned>(text.size()));
     return std::string(head) + "\"" + text + "\"";
+}
+
+void ExpectToolbarFits(int width) {
+    std::vector<const Fl_Widget*> controls;
+    for (int id = 0; id < kControlCount; ++id)
+        if (IsButton(id) || IsComboBox(id)) controls.push_back(Control(id));
+    for (size_t i = 0; i < controls.size(); ++i) {
+        ASSERT_NE(controls[i], nullptr) << i;
+        const Fl_Widget& a = *controls[i];
+        EXPECT_LE(a.x() + a.w(), width) << i;
+        EXPECT_LE(a.y() + a.h(), ToolbarHeight()) << i;
+        EXPECT_GE(a.y(), MainMenuBar()->y() + MainMenuBar()->h()) << i;
+        for (size_t j = 0; j < i; ++j) {
+            const Fl_Widget& b = *controls[j];
+            const bool apart = a.x() + a.w() <= b.x() || b.x() + b.w() <= a.x() || a.y() + a.h() <= b.y() ||
+                               b.y() + b.h() <= a.y();
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    }
 }

@@ -41,5 +41,9 @@ enum class BoxAnswer { OkButton, EnterKey, EscapeKey, CloseWindow, CancelButton 
 // `seen` receives the text that was selected when the box opened (all of it, as a rule).
 void AnswerNextInputBox(BoxAnswer answer, const char* text, std::string* seen = nullptr);
 
+// Every control of the toolbar shows whole within `width` pixels and the toolbar's band, below
+// the menu bar, and none covers another.
+void ExpectToolbarFits(int width);
+
 // A meta event as track-body hex: delta 0, FF, type, length, bytes.
 std::string MetaHex(uint8_t type, const std::string& text);
