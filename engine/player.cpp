@@ -16,6 +16,7 @@
 #include "midi_out.h"
 #include "timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -24,6 +25,22 @@ namespace {
 
 constexpr std::chrono::milliseconds kLoopPause{5};  // the gap before a looping song starts again
 constexpr double kNanosPerMicro = 1000;
+constexpr double kClocksPerQuarter = 24;
+constexpr double kSixteenthsPerQuarter = 4;
+constexpr uint32_t kLastSongPosition = 0x3FFF;  // the pointer's fourteen bits of sixteenths
+constexpr int kSevenBits = 7;
+
+double ClockTicks(const MidiSong& song) { return song.division / kClocksPerQuarter; }
+
+// Every clock the position has reached, at the tempo in force: the clock is counted in ticks, so
+// it follows tempo changes and never drifts from the notes.
+void SendDueClocks(MidiSong& song) {
+    if (song.clockOut == 0) return;
+    while (song.nextClockTick <= song.positionTicks) {
+        SendShort(song, kClockStatus);
+        song.nextClockTick += ClockTicks(song);
+    }
+}
 
 uint32_t ShortMessage(const MidiEvent& e) { return ShortMessageWord(e.status, e.data.bytes[0], e.data.bytes[1]); }
 
@@ -75,15 +92,16 @@ bool PlayerTick(void* user, uint64_t* wantedWakeNanos) {
 // the tempo in force (a tempo change is an event of its own); -1 when every track is exhausted.
 double NextDueUs(const MidiSong& song) {
     bool any = false;
-    uint32_t nextTick = 0;
+    double nextTick = 0;
     for (const MidiTrack& track : song.tracks) {
         if (track.playIndex >= track.eventCount) continue;
-        uint32_t tick = track.events[track.playIndex].tick;
+        const double tick = track.events[track.playIndex].tick;
         if (!any || tick < nextTick) nextTick = tick;
         any = true;
     }
     if (!any) return -1;
-    double aheadTicks = static_cast<double>(nextTick) - song.positionTicks;
+    if (song.clockOut != 0) nextTick = std::min(nextTick, song.nextClockTick);
+    double aheadTicks = nextTick - song.positionTicks;
     return aheadTicks > 0 ? aheadTicks * song.tickTimeUs : 0;
 }
 
@@ -104,6 +122,7 @@ StepResult PlayerStep(MidiSong& song) {
     song.lastCounter = now;
     double idleUs = static_cast<double>(song.timerPeriodUs) - elapsedUs;
     song.idleTimeUs = idleUs > 0 ? idleUs : 0;
+    SendDueClocks(song);
 
     bool consumed = false;
     const size_t trackCount = song.tracks.size();
@@ -138,17 +157,46 @@ StepResult PlayerStep(MidiSong& song) {
 
     if (allFinished) {
         consumed = true;
+        SendClockMessage(song, kClockStopStatus);
         if (song.loop != 0) {
             result.loopWait = true;
         } else {
             song.state = MIDI_STATE_STOPPED;
         }
         PlayerReset(song);
+        if (song.loop != 0) StartClock(song);
     } else {
         result.nextDueUs = NextDueUs(song);
     }
     result.consumed = consumed;
     return result;
+}
+
+void SendClockMessage(MidiSong& song, uint8_t status) {
+    if (song.clockOut != 0) SendShort(song, status);
+}
+
+void SendSongPosition(MidiSong& song) {
+    const double sixteenthTicks = song.division / kSixteenthsPerQuarter;
+    const double sixteenths = std::floor(song.positionTicks / sixteenthTicks);
+    const uint32_t pointer = static_cast<uint32_t>(std::min<double>(sixteenths, kLastSongPosition));
+    // Past the pointer's reach the clock goes on from the next clock of its own.
+    song.nextClockTick = sixteenths <= kLastSongPosition
+                             ? pointer * sixteenthTicks
+                             : std::ceil(song.positionTicks / ClockTicks(song)) * ClockTicks(song);
+    if (song.clockOut != 0)
+        SendShort(song, ShortMessageWord(kSongPositionStatus, static_cast<uint8_t>(pointer & kDataByteMask),
+                                         static_cast<uint8_t>((pointer >> kSevenBits) & kDataByteMask)));
+}
+
+void StartClock(MidiSong& song) {
+    if (song.positionTicks <= 0) {
+        song.nextClockTick = 0;
+        SendClockMessage(song, kClockStartStatus);
+        return;
+    }
+    SendSongPosition(song);
+    SendClockMessage(song, kClockContinueStatus);
 }
 
 void PlayerReset(MidiSong& song) {
@@ -189,6 +237,7 @@ MIDIEXPORT int32_t MIDIAPI MidiPlay(MidiSong* handle) {
     song->state = MIDI_STATE_PLAYING;
     if (old == MIDI_STATE_PLAYING) return 1;
     song->lastCounter = 0;
+    StartClock(*song);
     // A timer whose last tick has not come yet goes on driving the song: never two at once.
     if (song->timerActive) return 1;
     timer_stop(song->timer);  // one that ended by itself; its thread no longer needs the lock
@@ -200,6 +249,7 @@ MIDIEXPORT int32_t MIDIAPI MidiPlay(MidiSong* handle) {
 MIDIEXPORT int32_t MIDIAPI MidiPause(MidiSong* handle) {
     SongHandle song(handle);
     if (!song) return 0;
+    if (song->state == MIDI_STATE_PLAYING) SendClockMessage(*song, kClockStopStatus);
     song->state = MIDI_STATE_PAUSED;
     song->notifyArmed.store(0);
     SilenceAll(*song);
@@ -210,9 +260,11 @@ MIDIEXPORT int32_t MIDIAPI MidiPause(MidiSong* handle) {
 MIDIEXPORT int32_t MIDIAPI MidiStop(MidiSong* handle) {
     SongHandle song(handle);
     if (!song) return 0;
+    if (song->state == MIDI_STATE_PLAYING) SendClockMessage(*song, kClockStopStatus);
     song->state = MIDI_STATE_STOPPED;
     song->notifyArmed.store(0);
     PlayerReset(*song);
+    SendSongPosition(*song);
     NotifyProgress(*song, true);
     return 1;
 }

@@ -50,6 +50,13 @@ void SetPosition(MidiSong& song, uint64_t ticks) {
     for (size_t t = 0; t < song.tracks.size(); ++t) ChaseTrack(song, static_cast<uint16_t>(t));
     TempoSegment segment = FindTempoSegment(song, SongTimeUnit::Ticks, song.positionTicks);
     if (segment.fromTempoEvent) SetTempo(song, segment.tempoUs);
+    // What follows the song's clock moves with it; while playing it stops, moves and goes on.
+    if (song.state == MIDI_STATE_PLAYING) {
+        SendClockMessage(song, kClockStopStatus);
+        StartClock(song);
+    } else {
+        SendSongPosition(song);
+    }
 }
 
 // The lowest position of a soloed track, or kNoSolo: what song property 301 reports.
@@ -123,6 +130,7 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
         case MIDI_SONG_OUTPUT: return Address(song->midiOut);
         case MIDI_SONG_HEADER: return HeaderCopy(*song);
         case MIDI_SONG_LOOP: return Signed(song->loop);
+        case MIDI_SONG_CLOCK_OUT: return Signed(song->clockOut);
         case MIDI_SONG_TIMER_PERIOD: return song->timerPeriodUs;
         case MIDI_SONG_STATE: return song->suspended ? MIDI_STATE_SUSPENDED : song->state;
         case MIDI_SONG_READY: return Signed(song->ready);
@@ -189,6 +197,12 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
         case MIDI_SONG_LOOP:
             old = Signed(song->loop);
             song->loop = static_cast<int32_t>(value);
+            return old;
+        case MIDI_SONG_CLOCK_OUT:
+            old = Signed(song->clockOut);
+            song->clockOut = value != 0 ? 1 : 0;
+            // Switched on while playing, the clock joins where the song is.
+            if (old == 0 && song->clockOut != 0 && song->state == MIDI_STATE_PLAYING) StartClock(*song);
             return old;
         case MIDI_SONG_TIMER_PERIOD:
             if (value < MidiSong::kDefaultTimerPeriodUs) return kFailure;

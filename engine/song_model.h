@@ -76,6 +76,8 @@ struct MidiSong {
     double tickTimeUs = 0;     // microseconds per tick, from the tempo and the division
     double idleTimeUs = 0;     // left of the last step's period
     int32_t loop = 0;
+    int32_t clockOut = 0;        // song property MIDI_SONG_CLOCK_OUT
+    double nextClockTick = 0;    // where the next MIDI clock falls due while playing
     uint32_t soloCount = 0;  // tracks soloed; while none is, every unmuted track sounds
     uint64_t changeId = NextChangeId();
     uint64_t lastCounter = 0;  // counter reading of the previous step; 0 = none yet
@@ -205,6 +207,12 @@ double MicrosToTicks(const MidiSong& song, double micros);
 void SetTempo(MidiSong& song, uint32_t tempoUs);
 // Back to the start: the default tempo, position 0, and no clock reading yet.
 void RewindSong(MidiSong& song);
+// MIDI clock (song property MIDI_SONG_CLOCK_OUT): a real-time message when the song sends clock;
+// the song position pointer of the play position, with the first clock due at its sixteenth; and
+// what starts clock at the play position (Start at 0, else the pointer and Continue).
+void SendClockMessage(MidiSong& song, uint8_t status);
+void SendSongPosition(MidiSong& song);
+void StartClock(MidiSong& song);
 // What a new song's start values (MidiSong's initializers) leave open: its tick time and the
 // clock's frequency. Call once the division is known.
 void FinishNewSong(MidiSong& song);

@@ -127,6 +127,12 @@ typedef struct MidiFilterRecord {
  * change (marks, mute and solo do not count), and that no other song of the process has had.
  * Equal numbers mean an unchanged song, so a caller may keep what it drew from it. */
 #define MIDI_SONG_CHANGE_ID 326
+/* 1: while the song plays, its output also gets MIDI clock from the song's own timeline, 24 a
+ * quarter note at the tempo in force, with Start (from the song's start) or a song position
+ * pointer and Continue (from elsewhere) when it starts playing, Stop when it stops or pauses, and
+ * a song position pointer whenever the position is set (Stop, the pointer and Continue while it
+ * plays). A song that loops stops and starts again at its end. 0 (the default): none. */
+#define MIDI_SONG_CLOCK_OUT 327
 
 /* Track properties (MidiTrackGet, MidiTrackSet). */
 #define MIDI_TRACK_PLAY_INDEX 300

@@ -19,7 +19,6 @@ constexpr double kMicrosPerSecond = 1e6;
 constexpr int64_t kMaxStampLagMicros = 5000;
 // A system-exclusive message longer than this is dropped rather than held without end.
 constexpr size_t kMaxSysExBytes = 1 << 20;
-constexpr uint8_t kClockStatus = 0xF8;
 constexpr uint8_t kFirstRealTimeStatus = 0xF8;
 
 // Splits a byte stream into whole messages. Used by one delivering thread at a time.
