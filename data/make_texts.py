@@ -399,8 +399,13 @@ STRINGS = {
     289: "Light",
     290: "Dark",
     291: "Middle C (key 60) is named:",
-    # Free for the studio's ports, transport and clock.
-    292: "", 293: "", 294: "", 295: "", 296: "", 297: "", 298: "",
+    # The studio: the default output while JACK runs, JACK's transport and MIDI clock.
+    292: "Default output (silent under JACK: choose tonewerk:output or a JACK port)",
+    293: "JACK Transport",
+    294: "The JACK server has gone: tonewerk plays on its own clock.",
+    295: "Another program leads JACK's transport: tonewerk follows it.",
+    296: "The take ended: JACK's transport moved.",
+    297: "", 298: "",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.

@@ -70,5 +70,8 @@ enum UiStringId : int {
     // The settings window: its title, the UI scale, the theme and middle C's name.
     kUiSettingsTitle = 284, kUiScaleLabel = 285, kUiScaleAutomatic = 286, kUiScaleAtNextStart = 287,
     kUiThemeLabel = 288, kUiThemeLight = 289, kUiThemeDark = 290, kUiMiddleCLabel = 291,
+    // The studio: the default output while JACK runs, JACK's transport and MIDI clock.
+    kUiDefaultOutputUnderJack = 292, kUiTransportCaption = 293, kUiJackServerGone = 294, kUiTransportLedElsewhere = 295,
+    kUiTakeEndedByTransport = 296,
 };
 constexpr int kUiStringCount = 299;

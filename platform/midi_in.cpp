@@ -195,7 +195,10 @@ int32_t midi_in_default() {
     std::vector<MidiOutDevice> inputs = current_inputs();
     for (size_t i = 0; i < inputs.size(); ++i)
         if (inputs[i].defaultCandidate) return static_cast<int32_t>(i);
-    return kMidiInNone;
+    int32_t own = kMidiInNone;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i].ownPort && (own == kMidiInNone || inputs[i].system == MidiSystem::kJack)) own = static_cast<int32_t>(i);
+    return own;
 }
 
 std::string midi_in_unavailable() {

@@ -36,7 +36,8 @@ struct MidiInMessage {
 int32_t midi_in_count();
 std::string midi_in_name(int32_t id);
 void midi_in_rescan();
-// The first source that is not ALSA's Midi Through (nor the program's own port); kMidiInNone.
+// The first source that is not ALSA's Midi Through (nor the program's own port); without one, the
+// program's own port (JACK's where a server runs); kMidiInNone when there is none.
 int32_t midi_in_default();
 // Why inputs are unavailable ("system MIDI ports: cannot load ..."); empty when the module loaded.
 std::string midi_in_unavailable();

@@ -1,5 +1,6 @@
 #include "midi_out.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_set>
@@ -178,6 +179,15 @@ std::string midi_out_name(int32_t id) {
         return "";
     }
     return devices[static_cast<size_t>(id)].device.name;
+}
+
+bool midi_out_default_unheard() {
+    const std::vector<DeviceEntry> devices = current_devices();
+    const bool jack = std::any_of(devices.begin(), devices.end(),
+                                  [](const DeviceEntry& e) { return e.device.system == MidiSystem::kJack; });
+    for (const DeviceEntry& entry : devices)
+        if (entry.device.defaultCandidate) return jack && entry.device.system == MidiSystem::kAlsa;
+    return false;
 }
 
 void midi_out_rescan() {

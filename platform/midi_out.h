@@ -26,6 +26,9 @@ constexpr int32_t kMidiOutNone = -2;     // no device at all
 int32_t midi_out_count();
 std::string midi_out_name(int32_t id);
 void midi_out_rescan();
+// Whether the default output would be a port of the ALSA sequencer while a JACK server runs:
+// programs of JACK's hear nothing from it (unless the user bridges the two).
+bool midi_out_default_unheard();
 
 // Why kinds of devices are left out, one line each ("built-in synthesizer: cannot load ...");
 // empty when every module loaded. Loads the modules if that has not happened yet, so that a

@@ -4,7 +4,9 @@
 // MIDI at all.
 #include <atomic>
 #include <bitset>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include <rtmidi/RtMidi.h>
@@ -239,8 +241,11 @@ void system_port_close(void* state) {
 // An input: the source's messages arrive through RtMidi's callback on RtMidi's own thread (ALSA)
 // or JACK's process thread (jack_link.h). Under ALSA a second, unopened RtMidi object of the same
 // system looks for the source, so that the open one is never used from two threads.
+struct OwnPort;
+
 struct InputPort {
     void* jackInput = nullptr;  // a JACK port's instead of RtMidi's
+    OwnPort* own = nullptr;     // the program's own port, shared with other inputs
     std::unique_ptr<RtMidiIn> rtmidi;
     std::unique_ptr<RtMidiIn> watcher;  // ALSA's; none for its own port, which cannot vanish
     std::string source;
@@ -257,11 +262,50 @@ void on_input(double secondsSincePrevious, std::vector<unsigned char>* message, 
     }
 }
 
+// The program's own port of a system of RtMidi's, open from the first listing for the rest of
+// the process, so that other programs can connect to it at any time; the inputs that choose it
+// take what arrives while they are open.
+struct OwnPort {
+    std::mutex openLock;
+    std::unique_ptr<RtMidiIn> rtmidi;
+    bool failed = false;
+    std::mutex lock;  // held by each delivery, and while an input joins or leaves
+    std::vector<InputPort*> inputs;
+};
+
+// Never destroyed: the port stays open until the process ends.
+OwnPort& own_port_of(const SystemApi& api) {
+    static auto* ports = new OwnPort[sizeof kSystems / sizeof kSystems[0]];
+    return ports[&api - kSystems];
+}
+
+void on_own_input(double secondsSincePrevious, std::vector<unsigned char>* message, void* user) {
+    auto* own = static_cast<OwnPort*>(user);
+    if (message == nullptr || message->empty()) return;
+    std::lock_guard<std::mutex> guard(own->lock);
+    for (InputPort* port : own->inputs) port->deliver(port->user, secondsSincePrevious, message->data(), message->size());
+}
+
+bool open_own_port(const SystemApi& api) {
+    OwnPort& own = own_port_of(api);
+    std::lock_guard<std::mutex> guard(own.openLock);
+    if (own.rtmidi) return true;
+    own.failed = false;
+    std::unique_ptr<RtMidiIn> rtmidi = make_rtmidi<RtMidiIn>(api, kClientName, &own.failed);
+    if (!rtmidi) return false;
+    rtmidi->ignoreTypes(false, true, true);
+    rtmidi->setCallback(on_own_input, &own);
+    rtmidi->openVirtualPort(kInputPortName);
+    if (own.failed) return false;
+    own.rtmidi = std::move(rtmidi);
+    return true;
+}
+
 // Sources first, then the program's own port of each system that is there.
 std::vector<MidiOutDevice> system_input_list() {
     std::vector<MidiOutDevice> inputs = list_ports<RtMidiIn>(true);
     for (const SystemApi& api : kSystems) {
-        if (api.present()) inputs.push_back(MidiOutDevice{api.ownPortName, "", -1, false, api.system, true});
+        if (open_own_port(api)) inputs.push_back(MidiOutDevice{api.ownPortName, "", -1, false, api.system, true});
     }
 #if defined(__linux__)
     const std::string own = jack_link_own_port(false);
@@ -285,6 +329,14 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
 #endif
     const SystemApi* api = system_of(device->system);
     if (api == nullptr) return nullptr;
+    if (device->ownPort) {
+        if (!open_own_port(*api)) return nullptr;
+        OwnPort& own = own_port_of(*api);
+        port->own = &own;
+        std::lock_guard<std::mutex> guard(own.lock);
+        own.inputs.push_back(port.get());
+        return port.release();
+    }
     port->rtmidi = make_rtmidi<RtMidiIn>(*api, kClientName, &port->failed);
     if (!port->rtmidi) {
         return nullptr;
@@ -292,19 +344,15 @@ void* system_input_open(const MidiOutDevice* device, MidiInDeliver deliver, void
     // System exclusive is kept; clock and active sensing are never wanted.
     port->rtmidi->ignoreTypes(false, true, true);
     port->rtmidi->setCallback(on_input, port.get());
-    if (device->ownPort) {
-        port->rtmidi->openVirtualPort(kInputPortName);
-    } else {
-        unsigned chosen = find_port(*port->rtmidi, device->address, device->index);
-        if (chosen == port->rtmidi->getPortCount()) {
-            return nullptr;
-        }
-        port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
-        if (!port->watcher) {
-            return nullptr;
-        }
-        port->rtmidi->openPort(chosen, kInputPortName);
+    unsigned chosen = find_port(*port->rtmidi, device->address, device->index);
+    if (chosen == port->rtmidi->getPortCount()) {
+        return nullptr;
     }
+    port->watcher = make_rtmidi<RtMidiIn>(*api, "tonewerk-watch", &port->failed);
+    if (!port->watcher) {
+        return nullptr;
+    }
+    port->rtmidi->openPort(chosen, kInputPortName);
     if (port->failed) {
         return nullptr;
     }
@@ -322,6 +370,12 @@ bool system_input_present(void* state) {
 
 // Destroying the RtMidi object closes its client, which waits for a delivery that is running.
 void system_input_close(void* state) {
+    auto* port = static_cast<InputPort*>(state);
+    if (port->own != nullptr) {
+        // No delivery runs once the input is off the list.
+        std::lock_guard<std::mutex> guard(port->own->lock);
+        port->own->inputs.erase(std::remove(port->own->inputs.begin(), port->own->inputs.end(), port), port->own->inputs.end());
+    }
 #if defined(__linux__)
     if (static_cast<InputPort*>(state)->jackInput != nullptr) jack_link_close_input(static_cast<InputPort*>(state)->jackInput);
 #endif

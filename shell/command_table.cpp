@@ -19,6 +19,7 @@
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "track_commands.h"
+#include "transport_sync.h"
 #include "undo_history.h"
 #include "view.h"
 #include "zoom.h"
@@ -198,6 +199,10 @@ constexpr Command kCommands[] = {
     {kCmdShorterKeys, ShorterKeys, kAfterRepaint},
     {kCmdQuit, RequestClose, kAfterNothing},
     {kCmdSettings, OpenSettings, kAfterRepaint},
+    {kCmdTransportOff, [] { ChooseTransportMode(TransportMode::kOff); }, kAfterNothing},
+    {kCmdTransportFollow, [] { ChooseTransportMode(TransportMode::kFollow); }, kAfterButtons},
+    {kCmdTransportLead, [] { ChooseTransportMode(TransportMode::kLead); }, kAfterButtons},
+    {kCmdMidiClock, ToggleClockOut, kAfterNothing},
     {kCmdTrackList, ToggleTrackList, kAfterButtons | kAfterRepaint},
     {kCmdOtherTracks, ToggleOtherTracks, kAfterButtons | kAfterRepaint},
     {kCmdOverview, ToggleOverview, kAfterButtons | kAfterRepaint},

@@ -18,6 +18,7 @@
 #include "split_format0.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
+#include "transport_sync.h"
 #include "undo_history.h"
 #include "view.h"
 
@@ -64,6 +65,7 @@ bool AttachOutput(MidiSong* song) {
     MidiOut* out = nullptr;
     if (!midi_out_open(g_document.outputDevice, &out)) return false;
     MidiSet(song, MIDI_SONG_OUTPUT, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(out)));
+    MidiSet(song, MIDI_SONG_CLOCK_OUT, ClockOutChosen(g_document.outputDevice) ? 1 : 0);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
+#include "transport_sync.h"
 #include "view.h"
 
 #include <FL/Fl.H>
@@ -76,6 +77,7 @@ void AttachOutputAfterFirstPaint(void*) {
         SelectEntry(kComboInput, input);
         ChooseInputDevice();
     }
+    StartTransportSync();
 }
 
 struct Screenshot {

@@ -18,6 +18,7 @@
 #include "shortcuts.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
+#include "transport_sync.h"
 #include "view.h"
 
 #include <FL/Fl.H>
@@ -177,6 +178,10 @@ void BuildCombos() {
     SetComboEntries(kComboLane, lanes);
     SetComboEntries(kComboGrid, grids);
     SetComboEntries(kComboDevice, {DefaultDeviceEntry()});
+    // The inputs are listed after the first paint; until then, and whenever none is chosen, the
+    // box says so.
+    SetComboEntries(kComboInput, {UiString(kUiNoInput)});
+    SelectEntry(kComboInput, 0);
 }
 
 struct WindowPlace {
@@ -220,7 +225,9 @@ Fl_Window* CreateMainWindow() {
 }
 
 void ListOutputDevices() {
-    std::vector<std::string> devices{DefaultDeviceEntry()};
+    // Where a JACK server runs, the system's MIDI ports the default would open are heard by no
+    // program of JACK's: the entry says so.
+    std::vector<std::string> devices{midi_out_default_unheard() ? UiString(kUiDefaultOutputUnderJack) : DefaultDeviceEntry()};
     for (int32_t device = 0; device < midi_out_count(); ++device) devices.push_back(midi_out_name(device));
     SetComboEntries(kComboDevice, devices);
     SelectEntry(kComboDevice, g_document.outputDevice + 1);
@@ -235,6 +242,7 @@ void ShowMainWindow() {
 }
 
 void DestroyMainWindow() {
+    StopTransportSync();
     CloseInput();
     StopRecoveryCopies();
     StopIdleWork();

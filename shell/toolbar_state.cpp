@@ -9,6 +9,7 @@
 #include "input_commands.h"
 #include "text_resources.h"
 #include "track_summaries.h"
+#include "transport_sync.h"
 #include "view.h"
 
 #include <FL/Fl_Button.H>
@@ -57,6 +58,13 @@ void SetButtonCheck(int id, bool checked) {
 }
 
 bool ButtonChecked(int id) {
+    switch (id) {
+    case kCmdTransportOff: return CurrentTransportMode() == TransportMode::kOff;
+    case kCmdTransportFollow: return CurrentTransportMode() == TransportMode::kFollow;
+    case kCmdTransportLead: return CurrentTransportMode() == TransportMode::kLead;
+    case kCmdMidiClock: return ClockOutChosen(g_document.outputDevice);
+    default: break;
+    }
     if (!IsButton(id) || !Control(id)) return false;
     return static_cast<Fl_Button*>(Control(id))->value() != 0;
 }

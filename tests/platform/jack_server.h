@@ -175,6 +175,12 @@ public:
         return false;
     }
 
+    // The server's transport, as any program moves and reads it.
+    void Locate(double seconds) { jack_transport_locate(client_, static_cast<jack_nframes_t>(seconds * jack_get_sample_rate(client_))); }
+    void Start() { jack_transport_start(client_); }
+    void Stop() { jack_transport_stop(client_); }
+    jack_transport_state_t Transport(jack_position_t* position) { return jack_transport_query(client_, position); }
+
     void Send(const std::vector<uint8_t>& bytes) {
         std::lock_guard<std::mutex> guard(lock_);
         pending_.push_back(bytes);
