@@ -3,7 +3,10 @@
 //     against a bare client that copies its input to its output in its process callback;
 //  2. recorded times: the arrival times the input stamps on 1,000 notes, against the times the
 //     notes were sent;
-//  3. a song played out to a JACK port: when each message arrives, against its ideal time.
+//  3. a song played out to a JACK port: when each message arrives, against its ideal time;
+//  4. MIDI clock of a song at 120 beats a minute: the time of the frame each pulse lands on,
+//     against a grid of pulses 1/48 s apart from the first (its jitter, which a drum machine
+//     hears).
 // A probe client sends and receives; its times are JACK's clock at the cycle it sent or received
 // in, so every latency counts whole cycles of the server's period as well as the path's own cost.
 //
@@ -13,6 +16,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +108,75 @@ int32_t InputCalled(const std::string& name) {
 }
 
 }  // namespace
+
+// A client that notes the time of the frame of every clock pulse that reaches its input (JACK's
+// time of a frame: the dummy driver's frames need not keep pace with the clock exactly).
+class ClockProbe {
+public:
+    ClockProbe() {
+        jack_status_t status;
+        client_ = jack_client_open("clock", JackNoStartServer, &status);
+        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        micros_.reserve(1 << 16);
+        jack_set_process_callback(client_, Process, this);
+        jack_activate(client_);
+    }
+    ~ClockProbe() { jack_client_close(client_); }
+    std::vector<jack_time_t> Micros() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return micros_;
+    }
+
+private:
+    static int Process(jack_nframes_t frames, void* user) {
+        auto* self = static_cast<ClockProbe*>(user);
+        void* in = jack_port_get_buffer(self->in_, frames);
+        const jack_nframes_t start = jack_last_frame_time(self->client_);
+        std::lock_guard<std::mutex> guard(self->lock_);
+        for (uint32_t i = 0; i < jack_midi_get_event_count(in); ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, in, i) == 0 && event.size == 1 && event.buffer[0] == 0xF8)
+                self->micros_.push_back(jack_frames_to_time(self->client_, start + event.time));
+        }
+        return 0;
+    }
+    jack_client_t* client_;
+    jack_port_t* in_;
+    std::mutex lock_;
+    std::vector<jack_time_t> micros_;
+};
+
+// Plays a song of `seconds` at 120 beats a minute with MIDI clock to the clock probe, and prints
+// how far each pulse lands from a grid 1/48 s apart that starts at the first.
+void ClockJitter(double seconds) {
+    ClockProbe probe;
+    MidiSong* song = nullptr;
+    MidiCreate(MIDI_DEVICE_NONE, 960, &song);
+    MidiInsertTrack(song, 0);
+    MidiEvent end[2] = {};
+    end[0].status = 0x90;
+    end[0].length = 2;
+    end[0].data.bytes[0] = 60;
+    end[1] = end[0];
+    end[1].tick = static_cast<uint32_t>(seconds * 2 * 960);
+    end[1].data.bytes[1] = 0;
+    MidiInsertTrackEvents(song, 0, 2, end);
+    MidiOut* out = nullptr;
+    midi_out_open(OutputCalled("clock:in (JACK)"), &out);
+    MidiSet(song, MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(out));
+    MidiSet(song, MIDI_SONG_CLOCK_OUT, 1);
+    MidiPlay(song);
+    while (MidiGet(song, MIDI_SONG_STATE) == MIDI_STATE_PLAYING) std::this_thread::sleep_for(kGap);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<jack_time_t> micros = probe.Micros();
+    std::vector<double> jitter;
+    for (size_t k = 0; k < micros.size(); ++k) {
+        const double ideal = static_cast<double>(micros[0]) + 1e6 / 48.0 * static_cast<double>(k);
+        jitter.push_back(std::abs(static_cast<double>(micros[k]) - ideal));
+    }
+    Print("clock pulse - its place on a 1/48 s grid", Summary(jitter), jitter.size());
+    MidiClose(song);
+}
 
 int main(int argc, char** argv) {
     const int notes = argc > 1 ? std::atoi(argv[1]) : 1000;
@@ -198,5 +271,6 @@ int main(int argc, char** argv) {
     Print("song to a JACK port: arrival - ideal time", late, lateness.size());
     std::printf("%-44s %8.1f us (the start's share of every figure above)\n", "  earliest", earliest);
     MidiClose(song);
+    ClockJitter(10);
     return 0;
 }

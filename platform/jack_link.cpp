@@ -22,6 +22,11 @@ constexpr const char* kOwnOutputName = "output";
 // Room for what a chase of every channel's controllers sends at once, and then some.
 constexpr size_t kQueuedMessages = 16384;
 
+// Set on JACK's process thread while it runs.
+thread_local bool t_inProcess = false;
+// The stamp of a message sent from the process thread itself.
+constexpr uint64_t kAtOnce = 0;
+
 // One short message waiting for the process thread, stamped on JACK's clock when it was sent.
 struct QueuedMessage {
     uint64_t sentMicros;
@@ -44,8 +49,8 @@ struct Input {
     std::string source;  // empty: the own input port
     MidiInDeliver deliver;
     void* user;
-    bool stamped = false;  // lastFrame holds a delivery's frame
-    jack_nframes_t lastFrame = 0;
+    bool stamped = false;  // lastMicros holds a delivery's time
+    jack_time_t lastMicros = 0;
 };
 
 struct Link {
@@ -111,12 +116,18 @@ void write_outputs(Link& l, jack_nframes_t frames, jack_nframes_t cycleStart, ja
         }
         QueuedMessage message;
         while (jack_ringbuffer_peek(out->queue, reinterpret_cast<char*>(&message), sizeof message) == sizeof message) {
-            // One period after it was sent: what was sent in the last period lands in this one,
-            // each message as far apart from the others as when it was sent.
-            const jack_nframes_t due = jack_time_to_frames(l.client, message.sentMicros) + periodFrames;
-            jack_nframes_t offset = due - cycleStart;
-            if (offset >= frames && offset > (1u << 31)) offset = 0;  // due before this cycle
-            offset = std::min(std::max(offset, lastOffset), frames - 1);
+            // One period after it was sent, each message as far apart from the others as when
+            // it was sent: one due in a later cycle waits for it (a process thread that runs
+            // late in its cycle sees messages sent after the cycle began). What thru sends from
+            // this thread goes at once.
+            jack_nframes_t offset = 0;
+            if (message.sentMicros != kAtOnce) {
+                const jack_nframes_t due = jack_time_to_frames(l.client, message.sentMicros) + periodFrames;
+                offset = due - cycleStart;
+                if (offset > (1u << 31)) offset = 0;  // due before this cycle
+                if (offset >= frames) break;
+            }
+            offset = std::max(offset, lastOffset);
             // What does not fit the port's buffer waits for the next cycle.
             if (jack_midi_event_write(buffer, offset, message.bytes, message.size) != 0) break;
             lastOffset = offset;
@@ -125,17 +136,19 @@ void write_outputs(Link& l, jack_nframes_t frames, jack_nframes_t cycleStart, ja
     }
 }
 
-void read_inputs(Link& l, jack_nframes_t frames, jack_nframes_t cycleStart, jack_nframes_t rate) {
+// Each message with the time since the input's previous one, from the times JACK gives their
+// frames (a server's frames need not keep pace with the clock exactly).
+void read_inputs(Link& l, jack_nframes_t frames, jack_nframes_t cycleStart) {
     for (Input* in : l.inputs) {
         void* buffer = jack_port_get_buffer(in->port, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
-            const jack_nframes_t frame = cycleStart + event.time;
-            const double since = in->stamped ? static_cast<double>(frame - in->lastFrame) / rate : -1.0;
+            const jack_time_t micros = jack_frames_to_time(l.client, cycleStart + event.time);
+            const double since = in->stamped ? static_cast<double>(micros - in->lastMicros) / 1e6 : -1.0;
             in->stamped = true;
-            in->lastFrame = frame;
+            in->lastMicros = micros;
             in->deliver(in->user, since, event.buffer, event.size);
         }
     }
@@ -157,8 +170,11 @@ int on_process(jack_nframes_t frames, void* user) {
     Link& l = *static_cast<Link*>(user);
     std::lock_guard<std::mutex> guard(l.processLock);
     const jack_nframes_t cycleStart = jack_last_frame_time(l.client);
+    // Inputs first: what thru sends on while they deliver leaves in this cycle.
+    t_inProcess = true;
+    read_inputs(l, frames, cycleStart);
+    t_inProcess = false;
     write_outputs(l, frames, cycleStart, jack_get_buffer_size(l.client));
-    read_inputs(l, frames, cycleStart, jack_get_sample_rate(l.client));
     watch_transport(l, frames);
     return 0;
 }
@@ -393,7 +409,7 @@ void* jack_link_open_output(const std::string& destination) {
 void jack_link_send(void* output, const uint8_t* bytes, size_t size) {
     auto* out = static_cast<Output*>(output);
     if (size == 0 || size > 3 || jack_ringbuffer_write_space(out->queue) < sizeof(QueuedMessage)) return;
-    QueuedMessage message{jack_get_time(), static_cast<uint8_t>(size), {0, 0, 0}};
+    QueuedMessage message{t_inProcess ? kAtOnce : jack_get_time(), static_cast<uint8_t>(size), {0, 0, 0}};
     std::memcpy(message.bytes, bytes, size);
     jack_ringbuffer_write(out->queue, reinterpret_cast<const char*>(&message), sizeof message);
 }

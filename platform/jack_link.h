@@ -5,8 +5,9 @@
 //
 // Outputs are written by one thread at a time (the output layer's device lock sees to that) into
 // a queue that JACK's process thread empties once a period, each message placed one period after
-// the moment it was sent, so the period adds latency but no jitter. Inputs deliver on JACK's
-// process thread. When the server goes, the client is closed on a thread of its own at once
+// the moment it was sent, so the period adds latency but no jitter; what thru sends from the
+// process thread itself leaves in the same cycle. Inputs deliver on JACK's process thread, each
+// message with the time JACK gives its frame. When the server goes, the client is closed on a thread of its own at once
 // (before anything can open another client, which would free it under the program's feet) and
 // every port opened on it stays a handle that does nothing; the next question opens a new client
 // where a server runs again. A client also follows the server that JACK_DEFAULT_SERVER names.
