@@ -49,3 +49,9 @@ target_link_libraries(recovery_copy_speed PRIVATE tonewerk_editor)
 # needs a display like paint_view, and jackd.
 add_executable(take_drawing ${CMAKE_CURRENT_LIST_DIR}/take_drawing.cpp)
 target_link_libraries(take_drawing PRIVATE tonewerk_editor_bench PkgConfig::JACK)
+
+# JACK's transport followed: a locate and start to the song's first note from there
+# (bench/transport_follow.cpp); needs a display like paint_view, and jackd.
+add_executable(transport_follow ${CMAKE_CURRENT_LIST_DIR}/transport_follow.cpp)
+target_link_libraries(transport_follow PRIVATE tonewerk_editor_bench PkgConfig::JACK)
+

@@ -76,6 +76,7 @@ struct Link {
     jack_transport_state_t lastState = JackTransportStopped;
     jack_nframes_t expectedFrame = 0;
     bool seen = false;
+    std::atomic<uint64_t> moves{0};
     std::atomic<MidiTransportWake> wake{nullptr};
     std::atomic<void*> wakeUser{nullptr};
 
@@ -159,6 +160,7 @@ void watch_transport(Link& l, jack_nframes_t frames) {
     jack_position_t position;
     const jack_transport_state_t state = jack_transport_query(l.client, &position);
     const bool moved = !l.seen || state != l.lastState || position.frame != l.expectedFrame;
+    if (moved && l.seen) ++l.moves;
     l.seen = true;
     l.lastState = state;
     l.expectedFrame = position.frame + (state == JackTransportRolling ? frames : 0);
@@ -306,6 +308,7 @@ bool transport_query(MidiTransportState* state) {
     state->frameRate = jack_get_sample_rate(l.client);
     state->periodFrames = jack_get_buffer_size(l.client);
     state->positionSeconds = state->frameRate > 0 ? static_cast<double>(position.frame) / state->frameRate : 0;
+    state->moves = l.moves;
     return true;
 }
 

@@ -13,6 +13,7 @@ struct MidiTransportState {
     double positionSeconds = 0;  // the transport's frame over the server's rate
     uint32_t frameRate = 0;
     uint32_t periodFrames = 0;
+    uint64_t moves = 0;  // starts, stops and jumps seen so far, by whoever made them
 };
 
 bool midi_transport_query(MidiTransportState* state);

@@ -43,6 +43,8 @@ struct Sync {
     bool polling = false;      // a look is under way (a message it shows runs the loop)
     double settleUntilSeconds = 0;  // the transport is taking what the song told it
     double jumpSeconds = kLeastJumpSeconds;
+    double periodSeconds = 0;
+    uint64_t transportMoves = 0;  // the transport's count of moves at the last look
     // The song as last seen, to tell the user's own moves from its progress.
     MidiSong* song = nullptr;
     bool songPlaying = false;
@@ -77,7 +79,12 @@ double ExpectedSongSeconds() {
 // The transport moved (whoever moved it): the song goes where it is and plays or pauses with it.
 void FollowTransport(const MidiTransportState& transport) {
     const bool playing = SongPlaying();
-    const bool jumped = std::abs(transport.positionSeconds - SongSeconds()) > g_sync.jumpSeconds;
+    const double apartSeconds = std::abs(transport.positionSeconds - SongSeconds());
+    // Rolling along, the two clocks may drift apart a little; a start, a stop or a locate puts the
+    // song where the transport is (within the period the transport moves by).
+    const bool moved = transport.moves != g_sync.transportMoves || playing != transport.rolling;
+    g_sync.transportMoves = transport.moves;
+    const bool jumped = apartSeconds > (moved ? g_sync.periodSeconds : g_sync.jumpSeconds);
     if (!jumped && playing == transport.rolling) return;
     if (Recording()) {
         EndRecording(false);
@@ -151,8 +158,8 @@ void Look() {
         Fl::add_timeout(kAbsentPollSeconds, Poll);
         return;
     }
-    g_sync.jumpSeconds =
-        std::max(kLeastJumpSeconds, kJumpPeriods * transport.periodFrames / std::max<double>(transport.frameRate, 1));
+    g_sync.periodSeconds = transport.periodFrames / std::max<double>(transport.frameRate, 1);
+    g_sync.jumpSeconds = std::max(kLeastJumpSeconds, kJumpPeriods * g_sync.periodSeconds);
     if (g_sync.mode == TransportMode::kLead) KeepTimeline();
     if (!g_sync.present) {
         // A server found, at start or again: the song joins the transport where it stands.

@@ -28,15 +28,10 @@ class InputTest : public ViewTest {
 protected:
     static void SetUpTestSuite() { server_ = new jack_test::Server("tonewerk-editor-" + std::to_string(getpid())); }
     static void TearDownTestSuite() {
-        // The program's JACK client follows the environment: listing again lets go of the
-        // server before it stops, so it stops cleanly, and the next suite may start another
-        // (JACK's library serves one server a process at a time).
-        server_->Leave();
-        midi_in_rescan();
-        midi_out_rescan();
-        midi_in_count();
         delete server_;
         server_ = nullptr;
+        midi_in_rescan();
+        midi_out_rescan();
     }
     void SetUp() override {
         ViewTest::SetUp();

@@ -34,13 +34,10 @@ class TransportTest : public ViewTest {
 protected:
     static void SetUpTestSuite() { server_ = new jack_test::Server("tonewerk-transport-" + std::to_string(getpid())); }
     static void TearDownTestSuite() {
-        // Listing again lets go of the server before it stops (see the input tests).
-        server_->Leave();
-        midi_in_rescan();
-        midi_out_rescan();
-        midi_in_count();
         delete server_;
         server_ = nullptr;
+        midi_in_rescan();
+        midi_out_rescan();
     }
     void SetUp() override {
         ViewTest::SetUp();

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "midi_in.h"
+#include "midi_out.h"
+
 namespace jack_test {
 
 inline void Quiet(const char*) {}
@@ -86,7 +89,14 @@ public:
         problem_ = "jackd did not answer within 10 s";
     }
     ~Server() {
+        // The program's JACK client follows the environment: listing again lets go of this
+        // server before it stops, so that it stops cleanly (a server stopped under a client may
+        // stay in JACK's list of servers, which holds eight), and a later server of the process
+        // is reached afresh (JACK's library serves one server a process at a time).
         Leave();
+        midi_in_rescan();
+        midi_out_rescan();
+        midi_in_count();
         Stop();
         // Clients still open when their server stopped leave their semaphores behind.
         glob_t found{};

@@ -176,15 +176,10 @@ protected:
         midi_out_rescan();
     }
     static void TearDownTestSuite() {
-        // The program's JACK client follows the environment: listing again lets go of the
-        // server before it stops, so it stops cleanly, and the next suite may start another
-        // (JACK's library serves one server a process at a time).
-        server_->Leave();
-        midi_in_rescan();
-        midi_out_rescan();
-        midi_in_count();
         delete server_;
         server_ = nullptr;
+        midi_in_rescan();
+        midi_out_rescan();
     }
     void SetUp() override {
         if (!server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
