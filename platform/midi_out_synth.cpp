@@ -215,6 +215,7 @@ const MidiOutBackend kSynthBackend = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,  // transport
 };
 
 }  // namespace

@@ -132,6 +132,22 @@ TEST_F(SongRenderTest, TheAutomaticGainPeaksAtItsLevelAndAGivenGainScales) {
                 std::min(32767, 2 * *std::max_element(plain.framePeaks.begin(), plain.framePeaks.end())), 1);
 }
 
+TEST_F(SongRenderTest, TheAutomaticGainWritesTheSoundOfAGivenGainInItsOrder) {
+    // The kept sound comes back a chunk at a time, from more than one thread: every frame must
+    // land where it was rendered. The automatic gain is then the given one's sound, scaled (and,
+    // raised, ringing out longer).
+    const Rendered given = Render(kLongRelease, false, 1.0), automatic = Render(kLongRelease, false, 0);
+    ASSERT_TRUE(given.result.ok && automatic.result.ok);
+    ASSERT_GE(automatic.framePeaks.size(), given.framePeaks.size());
+    ASSERT_GT(given.framePeaks.size(), 3u * kRateHz) << "too short to come back in several chunks";
+    const double scale = *std::max_element(automatic.framePeaks.begin(), automatic.framePeaks.end()) /
+                         double(*std::max_element(given.framePeaks.begin(), given.framePeaks.end()));
+    // Each file rounded once, and the scale taken from rounded peaks.
+    const double rounding = scale + 1;
+    for (size_t frame = 0; frame < given.framePeaks.size(); ++frame)
+        ASSERT_NEAR(automatic.framePeaks[frame], scale * given.framePeaks[frame], rounding) << "frame " << frame;
+}
+
 TEST_F(SongRenderTest, ARaisedSongRingsOutLongerAndALoweredOneShorter) {
     // The tail ends when the sound as written has decayed, not the synthesizer's own.
     const Rendered plain = Render(kLongRelease), raised = Render(kLongRelease, false, 16.0),
