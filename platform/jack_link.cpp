@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "midi_transport.h"
 
@@ -62,8 +61,6 @@ struct Link {
     std::string serverName;  // the one JACK_DEFAULT_SERVER named when the client opened
     uint64_t generation = 0;
     std::atomic<bool> gone{false};
-    std::mutex closerLock;
-    std::thread closer;  // closes a client whose server went; joined before the next opens
     jack_port_t* ownInput = nullptr;
     jack_port_t* ownOutput = nullptr;
     jack_nframes_t ownOutputLastOffset = 0;
@@ -209,18 +206,13 @@ void close_client(Link& l) {
     l.leading = false;
 }
 
-// Runs on a thread of JACK's when the server goes: the client is closed at once on a thread of
-// its own, since it may not be closed from here.
+// Runs on a thread of JACK's when the server goes. The client is closed by the next question
+// asked of JACK (ensure_client), not from here, where it may not be, nor from a thread started
+// here: JACK's library may still hold its locks while this thread finishes.
 void on_shutdown(void* user) {
     Link& l = *static_cast<Link*>(user);
     l.gone = true;
     call_wake(l);
-    std::lock_guard<std::mutex> guard(l.closerLock);
-    if (l.closer.joinable()) return;
-    l.closer = std::thread([&l] {
-        std::lock_guard<std::mutex> guard(l.lock);
-        if (l.client != nullptr && l.gone) close_client(l);
-    });
 }
 
 bool take_lead(Link& l) {
@@ -229,23 +221,12 @@ bool take_lead(Link& l) {
     return true;
 }
 
-// The client, opened where a server answers; with l.lock held. A new client opens only once the
-// closer of the last one is done.
+// The client, opened where a server answers; with l.lock held. One whose server went is closed
+// first: JACK's library frees the clients of a server that went when another client opens, so a
+// close after that would free it twice.
 bool ensure_client(Link& l) {
-    for (;;) {
-        if (l.client != nullptr && (l.gone || l.serverName != named_server())) close_client(l);
-        if (l.client != nullptr) return true;
-        std::thread closer;
-        {
-            std::lock_guard<std::mutex> guard(l.closerLock);
-            closer = std::move(l.closer);
-        }
-        if (!closer.joinable()) break;
-        // It closes under the lock, so it can only finish with the lock let go.
-        l.lock.unlock();
-        closer.join();
-        l.lock.lock();
-    }
+    if (l.client != nullptr && (l.gone || l.serverName != named_server())) close_client(l);
+    if (l.client != nullptr) return true;
     l.gone = false;
     if (!l.quieted) {
         // Before any client of the program's exists, so no JACK thread reads them meanwhile.

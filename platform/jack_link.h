@@ -7,9 +7,9 @@
 // a queue that JACK's process thread empties once a period, each message placed one period after
 // the moment it was sent, so the period adds latency but no jitter; what thru sends from the
 // process thread itself leaves in the same cycle. Inputs deliver on JACK's process thread, each
-// message with the time JACK gives its frame. When the server goes, the client is closed on a thread of its own at once
-// (before anything can open another client, which would free it under the program's feet) and
-// every port opened on it stays a handle that does nothing; the next question opens a new client
+// message with the time JACK gives its frame. When the server goes, every port opened on the
+// client stays a handle that does nothing; the next question asked of JACK closes the client
+// (before it opens another, which would free it under the program's feet) and opens a new one
 // where a server runs again. A client also follows the server that JACK_DEFAULT_SERVER names.
 #pragma once
 

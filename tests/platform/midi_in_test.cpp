@@ -237,12 +237,6 @@ TEST_F(JackPortsTest, ASourceIsListedOpenedAndMissedWhenItGoes) {
 }
 
 TEST_F(JackPortsTest, JackPortsAreOutputsToo) {
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the JACK client thread of an RtMidi output ends after its first
-    // cycles on this machine, inside the library; the output layer's own locking is covered by
-    // the other tests of this build.
-    GTEST_SKIP() << "JACK output under ThreadSanitizer: skipped";
-#endif
     jack_test::Client synth("synth");
     ASSERT_TRUE(synth.ok());
     midi_out_rescan();
