@@ -50,8 +50,14 @@ target_link_libraries(recovery_copy_speed PRIVATE tonewerk_editor)
 add_executable(take_drawing ${CMAKE_CURRENT_LIST_DIR}/take_drawing.cpp)
 target_link_libraries(take_drawing PRIVATE tonewerk_editor_bench PkgConfig::JACK)
 
-# JACK's transport followed: a locate and start to the song's first note from there
+# JACK's transport followed: locates while rolling, to the song's first note from there
 # (bench/transport_follow.cpp); needs a display like paint_view, and jackd.
 add_executable(transport_follow ${CMAKE_CURRENT_LIST_DIR}/transport_follow.cpp)
 target_link_libraries(transport_follow PRIVATE tonewerk_editor_bench PkgConfig::JACK)
 
+# A large song opened and shown as at start, then its tracks read on between the user's actions:
+# the first paint and each pass of the event loop until every track is read and shown
+# (bench/first_paint_passes.cpp); needs a display like paint_view.
+add_executable(first_paint_passes ${CMAKE_CURRENT_LIST_DIR}/first_paint_passes.cpp)
+target_link_libraries(first_paint_passes PRIVATE tonewerk_editor_bench)
+target_compile_definitions(first_paint_passes PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")

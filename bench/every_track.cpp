@@ -3,12 +3,14 @@
 //   paint     a full paint of the piano roll with 16 tracks of 200,000 notes each, all drawn
 //             (the current one and 15 behind it), at the song's start, middle and end; medians
 //             over repeated paints, each ending with the X server done. The first paint after
-//             the song changed also copies every track's notes once; it is reported apart.
+//             the song changed reads the tracks as far as it shows them; it is reported apart,
+//             and the rest is read (as the event loop's idle passes read it) before the timing.
 //   list      the track list of a 3,151-track song scrolled by one page and drawn, down the whole
 //             list and back; the first pass reads each row's track for the first time.
 //   overview  the overview of the dense 20 MB song of make_dense_song: the window's first drawing
-//             of the song (every track's notes copied once), the overview's first drawing (its
-//             image made from them) and the drawing of every paint after it (the image copied,
+//             of the song (the tracks read as far as it shows them), the rest of the tracks read
+//             in the steps of the idle passes, the overview's first drawing after that (its image
+//             made from every note) and the drawing of every paint after it (the image copied,
 //             the frame drawn).
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" every_track [DENSE.mid] [PAINTS]
@@ -22,6 +24,7 @@
 #include "meter_map.h"
 #include "midi_message.h"
 #include "track_list.h"
+#include "track_summaries.h"
 #include "undo_history.h"
 #include "view.h"
 #include "view_internal.h"
@@ -125,6 +128,15 @@ double Use(MidiSong* song) {
     return Ms(start);
 }
 
+// The rest of the tracks read, in the steps the event loop's idle passes take.
+double ReadRest() {
+    constexpr uint32_t kStepEvents = 131072;
+    const auto start = Clock::now();
+    while (ReadTracksStep(kStepEvents)) {
+    }
+    return Ms(start);
+}
+
 void Paint(int paints, double firstMs) {
     const int64_t endTick = static_cast<int64_t>(MidiGet(g_document.song, MIDI_SONG_END_TICK));
     std::printf("paint: %d tracks of %d notes, %d x %d; the window's first drawing of the song %.1f ms\n", kTracks,
@@ -194,6 +206,7 @@ void Overview(const char* path, int paints) {
     const uint64_t events = MidiGet(song, MIDI_SONG_EVENT_COUNT);
     g_view.overviewShown = false;
     const double copied = Use(song);
+    const double read = ReadRest();
     g_view.overviewShown = true;
     LayoutView(kToolbarHeight, kBenchWidth, kBenchHeight);
     UpdateViewScale();
@@ -207,9 +220,10 @@ void Overview(const char* path, int paints) {
         DrawOverviewOnce();
         times.push_back(Ms(again));
     }
-    std::printf("overview: %s, %llu events; the window's first drawing of the song (every track's notes copied) "
-                "%.1f ms, then the overview's image made %.1f ms, and each drawing after it: median %.3f ms\n",
-                path, static_cast<unsigned long long>(events), copied, built, Median(times));
+    std::printf("overview: %s, %llu events; the window's first drawing of the song (its tracks read as far as "
+                "shown) %.1f ms, the rest of the tracks read %.1f ms, then the overview's image made %.1f ms, and each "
+                "drawing after it: median %.3f ms\n",
+                path, static_cast<unsigned long long>(events), copied, read, built, Median(times));
 }
 
 }  // namespace
@@ -226,7 +240,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "every_track: could not make the songs\n");
         return 1;
     }
-    Paint(paints, Use(sixteen));
+    const double firstMs = Use(sixteen);
+    ReadRest();
+    Paint(paints, firstMs);
     Use(many);
     ScrollList();
     if (dense) Overview(dense, paints);

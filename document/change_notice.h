@@ -9,6 +9,7 @@ enum ChangeNotice : unsigned {
     kNoticeButtons = 1u << 2,       // player state, mute, solo, loop or a mode changed
     kNoticeTitle = 1u << 3,         // the saved flag or the position shown in the title changed
     kNoticeTracks = 1u << 4,        // tracks, their names or the division changed: the whole toolbar
+    kNoticeTracksRead = 1u << 5,    // the tracks were read further: the track box's entries
 };
 
 using ChangeListener = void (*)(unsigned notices);

@@ -1,5 +1,6 @@
-// What runs between the user's actions: the coalesced repaint, and following the play position
-// about 60 times a second while the song plays. Nothing runs while the editor is idle: the
+// What runs between the user's actions: the coalesced repaint, following the play position
+// about 60 times a second while the song plays, and reading the song's tracks on in bounded
+// steps after a paint showed what is in view. Nothing runs while the editor is idle: the
 // toolkit's loop waits for events.
 #pragma once
 
@@ -10,5 +11,11 @@ bool RedrawPending();
 void KeepFollowing();
 // True while the playback follower is scheduled.
 bool FollowingPlayback();
+// Starts reading the tracks on, a step each pass of the event loop once the window has been
+// painted, when some track is read in part; when all are read, the view, the track list and the
+// track box show them whole.
+void KeepReadingTracks();
+// True from then until the tracks read have been shown whole.
+bool ReadingTracks();
 // Cancels what is scheduled (the window is going).
 void StopIdleWork();

@@ -25,7 +25,7 @@ MidiSong* Song() { return g_document.song; }
 
 // A track's name and instrument, as the track list shows them.
 std::string TrackEntry(uint16_t track) {
-    const TrackSummary& summary = TrackSummaryOf(track);
+    const TrackSummary& summary = TrackSummarySoFar(track);
     const std::string instrument = TrackInstrumentText(summary);
     return instrument.empty() ? summary.name : summary.name + " (" + instrument + ")";
 }
@@ -39,11 +39,22 @@ void ShowDivision() {
     }
 }
 
+// The track box anew with the tracks as far as read (track_summaries.h), keeping its choice.
+void RefreshTrackEntries() {
+    const uint64_t trackCount = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
+    std::vector<std::string> tracks;
+    for (uint32_t track = 0; trackCount != MIDI_FAILURE && track < trackCount; ++track)
+        tracks.push_back(TrackEntry(static_cast<uint16_t>(track)));
+    SetComboEntries(kComboTrack, tracks);
+    SelectEntry(kComboTrack, g_view.currentTrack);
+}
+
 void OnChangeNotice(unsigned notices) {
     if (notices & kNoticeTracks) {
         RefreshToolbar();  // covers every other notice
         return;
     }
+    if (notices & kNoticeTracksRead) RefreshTrackEntries();
     if (notices & kNoticeScrollRanges) UpdateScrollRanges();
     if (notices & kNoticeButtons) UpdateButtonStates();
     if (notices & kNoticeTitle) UpdateTitle();
@@ -93,17 +104,11 @@ void UpdateButtonStates() {
 void RefreshToolbar() {
     if (!MainWindow()) return;
     g_view.dragState = kDragNone;
-    const uint64_t trackCount = MidiGet(Song(), MIDI_SONG_TRACK_COUNT);
     // An undone track addition takes away the track on show.
     SelectTrack(g_view.currentTrack);
     UpdateScrollRanges();
-
-    std::vector<std::string> tracks;
-    for (uint32_t track = 0; trackCount != MIDI_FAILURE && track < trackCount; ++track)
-        tracks.push_back(TrackEntry(static_cast<uint16_t>(track)));
-    SetComboEntries(kComboTrack, tracks);
+    RefreshTrackEntries();
     ShowDivision();
-    SelectEntry(kComboTrack, g_view.currentTrack);
     SelectEntry(kComboDevice, g_document.outputDevice + 1);
     SelectEntry(kComboZoom, ComboEntry(kComboZoom, static_cast<int>(g_view.zoomPercent)));
     SelectEntry(kComboLane, ComboEntry(kComboLane, g_view.controllerLane));

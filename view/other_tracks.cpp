@@ -5,7 +5,6 @@
 #include <FL/fl_draw.H>
 
 #include "drawing_objects.h"
-#include "track_spans.h"
 #include "track_summaries.h"
 #include "view_internal.h"
 
@@ -29,8 +28,9 @@ uint8_t Light(uint32_t colour, uint32_t ground, int shift) {
 
 }  // namespace
 
+// While a track is read in part, its colour follows the channel as far as read.
 uint32_t TrackColour(uint32_t track) {
-    const int channel = TrackSummaryOf(track).channel;
+    const int channel = TrackSummarySoFar(track).channel;
     return channel == kNoTrackChannel ? kNoChannelColour : kChannelColours[channel];
 }
 
@@ -45,11 +45,12 @@ void DrawOtherTracks() {
     if (!v.otherTracksShown) return;
     const uint64_t count = CurrentSongState().trackCount;
     const int64_t leftTick = v.scrollTick, rightTick = int64_t{v.scrollTick} + v.visibleTicks;
+    const int64_t readTick = ViewReadThroughTick();
     const int keyTop = std::min(v.topKey, 127), keyBottom = std::max(YToKey(v.notes.bottom), 0);
     fl_push_clip(v.notes.left + 1, v.notes.top + 1, v.notes.right - v.notes.left - 1, v.notes.bottom - v.notes.top - 1);
     for (uint32_t track = 0; track < count; ++track) {
         if (track == v.currentTrack) continue;
-        const TrackSpans& spans = SpansOfTrack(track);
+        const TrackSpans& spans = TrackNoteSpansThrough(track, readTick);
         if (spans.spans.empty()) continue;
         const uint32_t colour = LightTrackColour(track);
         fl_color(static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
@@ -64,13 +65,20 @@ void DrawOtherTracks() {
     fl_pop_clip();
 }
 
+int64_t ViewReadThroughTick() {
+    // A note still sounding there ends, as far as read, right of the note area's edge, where it
+    // is cut as the note's true end would be.
+    constexpr int kPastEdgePixels = 2;
+    return int64_t{XToTick(g_view.notes.right + kPastEdgePixels)} + 1;
+}
+
 int32_t OtherTrackAt(int32_t tick, int32_t key) {
     const ViewState& v = g_view;
     if (!v.otherTracksShown || tick < 0 || key < 0 || key > 127) return -1;
     const uint64_t count = CurrentSongState().trackCount;
     for (uint32_t track = 0; track < count; ++track) {
         if (track == v.currentTrack) continue;
-        const TrackSpans& spans = SpansOfTrack(track);
+        const TrackSpans& spans = TrackNoteSpansThrough(track, tick);
         const auto at = static_cast<uint32_t>(tick);
         for (auto s = FirstReaching(spans, tick); s != spans.spans.end() && s->startTick <= at; ++s)
             if (s->key == key && s->endTick >= at) return static_cast<int32_t>(track);

@@ -1,12 +1,12 @@
 // The overview above the ruler: every track as a thin row marking where it has notes, over the
 // whole song, and the part of the song the note area shows as a frame. The rows are drawn once
-// per state of the song and size of the strip into an image that each paint copies.
+// per state of the song, reading of its tracks and size of the strip into an image that each
+// paint copies; while the tracks are read in part, they show as far as read.
 #include "view.h"
 
 #include <FL/fl_draw.H>
 
 #include "drawing_objects.h"
-#include "track_spans.h"
 #include "track_summaries.h"
 #include "view_internal.h"
 
@@ -16,7 +16,7 @@
 namespace {
 
 struct OverviewImage {
-    uint64_t generation = 0;
+    uint64_t readingsVersion = 0;
     uint32_t ground = 0;  // the theme's colour behind the rows
     int width = 0, height = 0;
     int64_t songTicks = 0;
@@ -40,15 +40,23 @@ void BuildImage(int width, int height, int64_t songTicks) {
         g_image.rgb[i + 2] = static_cast<uint8_t>(ground);
     }
     const uint64_t count = CurrentSongState().trackCount;
+    const int64_t readTick = ViewReadThroughTick();
     std::vector<uint8_t> columns(static_cast<size_t>(width));
     for (uint32_t track = 0; track < count; ++track) {
-        const TrackSpans& spans = SpansOfTrack(track);
+        const TrackSpans& spans = TrackNoteSpansThrough(track, readTick);
         if (spans.spans.empty()) continue;
         std::fill(columns.begin(), columns.end(), 0);
+        // The spans come by their start, so the columns from the last span's first to `reach`
+        // are all marked: a span ending before the next column adds none.
+        int64_t reach = -1, nextColumnTick = 0;
         for (const NoteSpan& s : spans.spans) {
+            if (s.endTick < nextColumnTick) continue;
             const int64_t first = int64_t{s.startTick} * width / songTicks;
             const int64_t last = std::min<int64_t>(int64_t{s.endTick} * width / songTicks, width - 1);
-            for (int64_t c = first; c <= last; ++c) columns[static_cast<size_t>(c)] = 1;
+            for (int64_t c = std::max(first, reach + 1); c <= last; ++c) columns[static_cast<size_t>(c)] = 1;
+            if (last <= reach) continue;
+            reach = last;
+            nextColumnTick = ((reach + 1) * songTicks + width - 1) / width;
         }
         const int64_t tracks = static_cast<int64_t>(count);
         const int top = static_cast<int>(int64_t{track} * height / tracks);
@@ -73,12 +81,16 @@ void DrawOverview() {
     const int width = v.overview.right - v.overview.left, height = v.overview.bottom - v.overview.top - 1;
     if (width <= 0 || height <= 0) return;
     const int64_t songTicks = SongTicks();
-    const uint64_t generation = SpansGeneration();
-    // The tracks' colours follow their channels, which change only with the song's state.
-    if (generation != g_image.generation || width != g_image.width || height != g_image.height ||
+    // What this paint needs read is read before the image is compared, so that it stays.
+    const int64_t readTick = ViewReadThroughTick();
+    for (uint32_t track = 0; track < CurrentSongState().trackCount; ++track) TrackNoteSpansThrough(track, readTick);
+    const uint64_t readingsVersion = TrackReadingsVersion();
+    // The tracks' colours follow their channels, which change only with the song's state and as
+    // more of its tracks is read.
+    if (readingsVersion != g_image.readingsVersion || width != g_image.width || height != g_image.height ||
         songTicks != g_image.songTicks || ThemeColours().overview != g_image.ground) {
         BuildImage(width, height, songTicks);
-        g_image.generation = generation, g_image.width = width, g_image.height = height;
+        g_image.readingsVersion = readingsVersion, g_image.width = width, g_image.height = height;
         g_image.songTicks = songTicks, g_image.ground = ThemeColours().overview;
     }
     fl_draw_image(g_image.rgb.data(), v.overview.left, v.overview.top, width, height, 3);

@@ -4,10 +4,11 @@
 #include "drawing_objects.h"
 #include "engine_copies.h"
 #include "midi_message.h"
+#include "paint_index.h"
 #include "program_names.h"
 #include "signatures.h"
 #include "text_resources.h"
-#include "track_spans.h"
+#include "track_summaries.h"
 #include "view_internal.h"
 
 #include <algorithm>
@@ -164,8 +165,11 @@ int64_t LastIndexAtOrBefore(MidiSong* song, uint16_t track, uint64_t count, int6
 // track's start draws them, and the ones before it would not be drawn at all.
 int64_t PaintStartIndex(MidiSong* song, uint16_t track, uint32_t count, int64_t leftmost) {
     const ViewState& v = g_view;
+    // With no event left of the edge the pass starts at the track's start, whatever the track
+    // holds further on, which is then left unread.
+    if (LastIndexAtOrBefore(song, track, count, leftmost - 1) < 0) return 0;
     // A note starting further left of the edge than the track's longest note lasts ends before it.
-    int64_t start = LastIndexAtOrBefore(song, track, count, leftmost - int64_t{SpansOfTrack(track).longestTicks} - 1) + 1;
+    int64_t start = LastIndexAtOrBefore(song, track, count, leftmost - int64_t{TrackNoteSpans(track).longestTicks} - 1) + 1;
     const TrackPaintIndex& index = PaintIndexOfTrack(track);
     for (const TrackPaintIndex::Label& label : index.labels) {
         if (label.index >= start) break;

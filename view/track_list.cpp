@@ -139,6 +139,7 @@ uint64_t TrackListBox::Signature() const {
     mix(key.trackCount);
     mix(g_view.currentTrack);
     mix(g_first);
+    mix(TrackReadingsVersion());
     mix(CurrentTheme());
     mix(static_cast<uint64_t>(w()) << 32 | static_cast<uint32_t>(h()));
     const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(g_first + PageRows() + 1, key.trackCount));
@@ -309,8 +310,9 @@ void RedrawTrackList() {
     if (g_list && g_list->visible() && g_list->Signature() != g_list->shownSignature) g_list->redraw();
 }
 
+// A row shows its track as far as read; the list is drawn again as more is read.
 TrackRow TrackListRow(uint32_t track) {
-    const TrackSummary& summary = TrackSummaryOf(track);
+    const TrackSummary& summary = TrackSummarySoFar(track);
     TrackRow row;
     row.number = std::to_string(track);
     row.name = summary.name;

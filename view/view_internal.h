@@ -40,6 +40,9 @@ uint32_t TrackColour(uint32_t track);
 uint32_t LightTrackColour(uint32_t track);
 void DrawOtherTracks();
 int32_t OtherTrackAt(int32_t tick, int32_t key);
+// The tick through which the paint needs the tracks read: the note area's right edge and a
+// little past it.
+int64_t ViewReadThroughTick();
 // The paint index of a track of the document's song (track_content.cpp), for PaintIndexOfTrack.
 TrackPaintIndex MakePaintIndex(uint32_t track);
 // The overview strip (overview.cpp): drawn into the back buffer, and the tick a pointer at x in

@@ -210,7 +210,8 @@ void DrawKeyboard() {
     const ViewState& v = g_view;
     const ViewRect& k = v.keyboard;
     DrawBox(k.left - 1, k.top, k.right + 1, v.lane.bottom, kPenNull, kBrushButtonFace);
-    const bool percussion = TrackSummaryOf(v.currentTrack).channel == kPercussionChannel;
+    // As far as the track is read: the names follow should a later program change its channel.
+    const bool percussion = TrackSummarySoFar(v.currentTrack).channel == kPercussionChannel;
     const bool names = percussion && v.pixelsPerKey >= Scaled(kMinPercussionRowPixels);
     fl_push_clip(k.left, k.top, k.right - k.left + 1, k.bottom - k.top);
     for (int32_t key = std::max(v.bottomKey, 0); key <= std::min(v.topKey, 127); ++key) {

@@ -1,19 +1,11 @@
-// The notes of every track as the view draws them behind the current track's and in the
-// overview: spans copied once per state of the song (track_summaries.h) and kept until it
-// changes, so that a paint reads no events of the other tracks.
+// What the current track's paint needs of the events before its start, kept per state of the
+// song until it changes. The tracks' notes, which the view draws behind the current track's
+// and in the overview, are read and kept with the tracks' summaries (track_summaries.h).
 #pragma once
-
-#include "note_spans.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The spans of a track of the document's song, made on first use; an empty set past its
-// last track. The reference holds until the song changes.
-const TrackSpans& SpansOfTrack(uint32_t track);
-// The number of the state the spans were made for; it changes whenever they are made anew.
-uint64_t SpansGeneration();
 
 // What the current track's paint, which starts near the view's left edge, needs to know of the
 // events before its start to draw as a pass over the whole track would (track_content.cpp).
