@@ -89,6 +89,13 @@ Link& link() {
     return *instance;
 }
 
+// The client goes when the process ends normally, before the sanitizers' checks and the
+// library's own end: JACK's threads stop with it.
+struct CloseAtExit {
+    ~CloseAtExit();
+};
+CloseAtExit g_closeAtExit;
+
 void quiet_jack(const char*) {}
 
 std::string named_server() {
@@ -213,6 +220,13 @@ void on_shutdown(void* user) {
     Link& l = *static_cast<Link*>(user);
     l.gone = true;
     call_wake(l);
+}
+
+CloseAtExit::~CloseAtExit() {
+    Link& l = link();
+    std::lock_guard<std::mutex> guard(l.lock);
+    // One whose server went is left: closing it may wait on the library's own threads.
+    if (l.client != nullptr && !l.gone) close_client(l);
 }
 
 bool take_lead(Link& l) {
