@@ -190,7 +190,8 @@ TEST_F(InputTest, StepInputFromTheInputAddsNotesAsTheyArePlayed) {
     RunCommand(kCmdStepInput);
     ASSERT_TRUE(InputToggleOn(kCmdStepInput));
     for (const char* key : {"90 3C 64", "80 3C 00", "90 3E 64", "80 3E 00"}) keyboard.Send(Hex(key));
-    ASSERT_TRUE(RunUntil([this] { return NoteEvents() == 4; }));
+    ASSERT_TRUE(RunUntil([this] { return NoteEvents() == 4; }))
+        << "sent " << keyboard.SentTimes().size() << ", in the track " << NoteEvents();
     EXPECT_EQ(g_document.history.undo.size(), 2u);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -177,12 +178,24 @@ public:
     }
     std::string Name() const { return jack_get_client_name(client_); }
     // Tries again for a while: a port registered a moment ago may not be known to the server yet.
+    // A connection carries from the cycle after the server took it: this returns once two of this
+    // client's cycles have passed since.
     bool Connect(const std::string& from, const std::string& to) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            if (jack_connect(client_, from.c_str(), to.c_str()) == 0) return true;
+            if (jack_connect(client_, from.c_str(), to.c_str()) == 0) return WaitCycles(2);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+    // Waits (boundedly) until this client's process callback has run `count` more times.
+    bool WaitCycles(uint64_t count) {
+        const uint64_t until = cycles_ + count;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (cycles_ < until) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // The server's transport, as any program moves and reads it.
@@ -221,6 +234,7 @@ private:
     // Runs on JACK's process thread.
     static int Process(jack_nframes_t frames, void* user) {
         auto* self = static_cast<Client*>(user);
+        ++self->cycles_;
         void* outBuffer = jack_port_get_buffer(self->out_, frames);
         void* inBuffer = jack_port_get_buffer(self->in_, frames);
         jack_midi_clear_buffer(outBuffer);
@@ -250,6 +264,7 @@ private:
     std::deque<std::vector<uint8_t>> pending_;
     std::vector<uint64_t> sentMicros_;
     std::vector<Received> received_;
+    std::atomic<uint64_t> cycles_{0};
 };
 
 }  // namespace jack_test
