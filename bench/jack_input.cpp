@@ -93,19 +93,8 @@ std::vector<double> RoundTrips(jack_test::Client& probe, int notes) {
     return latencies;
 }
 
-int32_t OutputCalled(const std::string& name) {
-    midi_out_rescan();
-    for (int32_t id = 0; id < midi_out_count(); ++id)
-        if (midi_out_name(id) == name) return id;
-    return -1;
-}
-
-int32_t InputCalled(const std::string& name) {
-    midi_in_rescan();
-    for (int32_t id = 0; id < midi_in_count(); ++id)
-        if (midi_in_name(id) == name) return id;
-    return kMidiInNone;
-}
+using jack_test::InputCalled;
+using jack_test::OutputCalled;
 
 }  // namespace
 

@@ -158,10 +158,7 @@ int main(int argc, char** argv) {
     if (!ShowBenchWindow(1, "transport_follow")) return 1;
     UseSixteenths();
     Probe probe;
-    midi_out_rescan();
-    int32_t id = -1;
-    for (int32_t k = 0; k < midi_out_count(); ++k)
-        if (midi_out_name(k) == "probe:in (JACK)") id = k;
+    const int32_t id = jack_test::OutputCalled("probe:in (JACK)");
     MidiOut* out = nullptr;
     if (id < 0 || !midi_out_open(id, &out)) {
         std::fprintf(stderr, "transport_follow: the probe's port did not open\n");

@@ -122,10 +122,7 @@ TEST_F(TransportTest, ALocateWhileRecordingEndsTheTake) {
 TEST_F(TransportTest, ClockGoesOutThroughAJackPort) {
     jack_test::Client drums("drums");
     ASSERT_TRUE(drums.ok());
-    midi_out_rescan();
-    int32_t id = -1;
-    for (int32_t k = 0; k < midi_out_count(); ++k)
-        if (midi_out_name(k) == drums.Name() + ":in (JACK)") id = k;
+    const int32_t id = jack_test::OutputCalled(drums.Name() + ":in (JACK)");
     ASSERT_GE(id, 0);
     MidiOut* out = nullptr;
     ASSERT_TRUE(midi_out_open(id, &out));

@@ -27,6 +27,22 @@ namespace jack_test {
 
 inline void Quiet(const char*) {}
 
+// The output listed as `name`, after listing the outputs again; -1 when none is.
+inline int32_t OutputCalled(const std::string& name) {
+    midi_out_rescan();
+    for (int32_t id = 0; id < midi_out_count(); ++id)
+        if (midi_out_name(id) == name) return id;
+    return -1;
+}
+
+// The same for inputs; kMidiInNone when none is.
+inline int32_t InputCalled(const std::string& name) {
+    midi_in_rescan();
+    for (int32_t id = 0; id < midi_in_count(); ++id)
+        if (midi_in_name(id) == name) return id;
+    return kMidiInNone;
+}
+
 inline bool ProgramOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string folders = path != nullptr ? path : "/usr/bin:/bin";

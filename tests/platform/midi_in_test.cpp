@@ -160,11 +160,8 @@ TEST(MidiInTest, TheAlsaSequencerOffersTheOwnPort) {
     midi_in_close(in);
 }
 
-int32_t InputCalled(const std::string& name) {
-    for (int32_t id = 0; id < midi_in_count(); ++id)
-        if (midi_in_name(id) == name) return id;
-    return kMidiInNone;
-}
+using jack_test::InputCalled;
+using jack_test::OutputCalled;
 
 // The system's ports under a JACK server of the test's own. The lists are scanned again at
 // both ends, so the tests around these see the system as it is without the server.
@@ -239,10 +236,7 @@ TEST_F(JackPortsTest, ASourceIsListedOpenedAndMissedWhenItGoes) {
 TEST_F(JackPortsTest, JackPortsAreOutputsToo) {
     jack_test::Client synth("synth");
     ASSERT_TRUE(synth.ok());
-    midi_out_rescan();
-    int32_t id = -1;
-    for (int32_t k = 0; k < midi_out_count(); ++k)
-        if (midi_out_name(k) == synth.Name() + ":in (JACK)") id = k;
+    const int32_t id = OutputCalled(synth.Name() + ":in (JACK)");
     ASSERT_GE(id, 0);
     MidiOut* out = nullptr;
     ASSERT_TRUE(midi_out_open(id, &out));
