@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kFontSize = 12;  // at a UI scale of 100 %
+// OK and Cancel, at a UI scale of 100 %.
+constexpr int kOkCancelWidth = 64, kOkCancelHeight = 24, kOkCancelStep = 68;
 
 class EnterPassingGroup : public Fl_Group {
 public:
@@ -32,6 +34,12 @@ Fl_Button* DialogButton(int x, int y, int width, int height, int label, Fl_Callb
     button->labelsize(Scaled(kFontSize));
     button->callback(callback, data);
     return button;
+}
+
+void DialogOkCancel(int okLeft, int top, Fl_Callback* ok, Fl_Callback* cancel, void* data) {
+    DialogButton(Scaled(okLeft), Scaled(top), Scaled(kOkCancelWidth), Scaled(kOkCancelHeight), kUiOk, ok, data, true);
+    DialogButton(Scaled(okLeft + kOkCancelStep), Scaled(top), Scaled(kOkCancelWidth), Scaled(kOkCancelHeight),
+                 kUiCancel, cancel, data);
 }
 
 Fl_Box* DialogLabel(int x, int y, int width, int height, int label) {

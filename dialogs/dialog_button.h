@@ -12,6 +12,8 @@ class Fl_Round_Button;
 
 Fl_Button* DialogButton(int x, int y, int width, int height, int label, Fl_Callback* callback, void* data,
                         bool isDefault = false);
+// OK (the default button) and Cancel beside it, at a left and top given at a UI scale of 100 %.
+void DialogOkCancel(int okLeft, int top, Fl_Callback* ok, Fl_Callback* cancel, void* data);
 // Text at the left of its box, beside the field it names.
 Fl_Box* DialogLabel(int x, int y, int width, int height, int label);
 // One of a set: the radio buttons of one group turn each other off.

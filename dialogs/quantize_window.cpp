@@ -25,8 +25,8 @@ constexpr int kLabelLeft = 4, kLabelWidth = 132;
 constexpr int kControlLeft = 136, kControlWidth = 108;
 constexpr int kGridTop = 4, kStrengthTop = 28, kSwingTop = 52, kRowHeight = 20;
 constexpr int kEndsTop = 80, kEndsWidth = 240;  // the two choices for the ends, one below the other
-constexpr int kButtonTop = 128, kButtonWidth = 64, kButtonHeight = 24;
-constexpr int kOkLeft = 112, kCancelLeft = 180;
+constexpr int kButtonTop = 128;
+constexpr int kOkLeft = 112;
 constexpr int kFontSize = 12;
 constexpr int kMaxPercent = 100;
 
@@ -119,10 +119,7 @@ void OpenQuantizeWindow(Fl_Window* owner, GridId gridBoxGrid, int32_t track) {
                                      Scaled(kRowHeight), kUiStartsAndEnds);
     form.endsToo->value(start.endsToo ? 1 : 0);
     ends->end();
-    DialogButton(Scaled(kOkLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiOk, OnOk, &form,
-                 true);
-    DialogButton(Scaled(kCancelLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiCancel,
-                 OnCancel, &form);
+    DialogOkCancel(kOkLeft, kButtonTop, OnOk, OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();

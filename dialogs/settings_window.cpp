@@ -19,8 +19,8 @@ constexpr int kWidth = 360, kHeight = 132;
 constexpr int kLabelLeft = 4, kLabelWidth = 176;
 constexpr int kControlLeft = 184, kControlWidth = 172;
 constexpr int kScaleTop = 4, kNoteTop = 26, kThemeTop = 52, kMiddleCTop = 76, kRowHeight = 20;
-constexpr int kButtonTop = 104, kButtonWidth = 64, kButtonHeight = 24;
-constexpr int kOkLeft = 224, kCancelLeft = 292;
+constexpr int kButtonTop = 104;
+constexpr int kOkLeft = 224;
 constexpr int kFontSize = 12;
 // Middle C, whose name each naming's entry shows.
 constexpr int kMiddleC = 60;
@@ -83,10 +83,7 @@ bool OpenSettingsWindow(Fl_Window* owner, AppearanceChoice* choice) {
     for (int naming = 0; naming < kMiddleCNameCount; ++naming)
         names.push_back(KeyName(kMiddleC, static_cast<MiddleCName>(naming)));
     form.middleC = AddChoice(kMiddleCTop, kUiMiddleCLabel, form.middleCEntries, names, choice->middleC);
-    DialogButton(Scaled(kOkLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiOk, OnOk, &form,
-                 true);
-    DialogButton(Scaled(kCancelLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiCancel,
-                 OnCancel, &form);
+    DialogOkCancel(kOkLeft, kButtonTop, OnOk, OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();

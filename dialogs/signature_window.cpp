@@ -29,8 +29,8 @@ constexpr int kLeft = 4, kHalfWidth = 120, kFullWidth = 240;
 constexpr int kLabelWidth = 152, kControlLeft = 160, kControlWidth = 84;
 constexpr int kKindTop = 4, kNumeratorTop = 28, kDenominatorTop = 52, kKeyTop = 76, kModeTop = 100;
 constexpr int kRowHeight = 20;
-constexpr int kButtonTop = 128, kButtonWidth = 64, kButtonHeight = 24;
-constexpr int kOkLeft = 112, kCancelLeft = 180;
+constexpr int kButtonTop = 128;
+constexpr int kOkLeft = 112;
 constexpr int kFontSize = 12;
 constexpr int kMaxSharps = 7;  // the key list runs from seven flats to seven sharps
 
@@ -231,10 +231,7 @@ bool OpenSignatureWindow(Fl_Window* owner, uint16_t track, int64_t tick, uint64_
     FillKeys(form);
     form.key->value(key.sharps + kMaxSharps);
 
-    DialogButton(Scaled(kOkLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiOk, OnOk, &form,
-                 true);
-    DialogButton(Scaled(kCancelLeft), Scaled(kButtonTop), Scaled(kButtonWidth), Scaled(kButtonHeight), kUiCancel,
-                 OnCancel, &form);
+    DialogOkCancel(kOkLeft, kButtonTop, OnOk, OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
     window.set_modal();

@@ -38,14 +38,16 @@ MidiTimeline SongTimeline(MidiSong* song, const MeterMap& meter) {
     const uint64_t division = MidiGet(song, MIDI_SONG_DIVISION);
     if (division == MIDI_FAILURE || division == 0) return timeline;
     timeline.ticksPerQuarter = static_cast<double>(division);
-    const std::vector<uint64_t> ticks = TempoTicks(song);
-    for (size_t i = 0; i < ticks.size(); ++i) {
-        // The tempo in force over the stretch, from the map's own times at its ends (a quarter
-        // note past the last change for the last stretch).
-        const uint64_t from = ticks[i];
-        const uint64_t to = i + 1 < ticks.size() ? ticks[i + 1] : from + division;
-        const double fromMicros = MicrosAt(song, from);
-        const double perQuarter = (MicrosAt(song, to) - fromMicros) / static_cast<double>(to - from) * division;
+    std::vector<uint64_t> ticks = TempoTicks(song);
+    // The tempo in force over each stretch, from the map's own times at its ends (a quarter note
+    // past the last change for the last stretch).
+    ticks.push_back(ticks.back() + division);
+    std::vector<double> micros;
+    for (uint64_t tick : ticks) micros.push_back(MicrosAt(song, tick));
+    for (size_t i = 0; i + 1 < ticks.size(); ++i) {
+        const uint64_t from = ticks[i], to = ticks[i + 1];
+        const double fromMicros = micros[i];
+        const double perQuarter = (micros[i + 1] - fromMicros) / static_cast<double>(to - from) * division;
         if (perQuarter <= 0) continue;
         timeline.tempos.push_back({fromMicros / kMicrosPerSecond, static_cast<double>(from), perQuarter});
     }

@@ -356,12 +356,6 @@ const MidiTransportBackend kJackTransport = {
     transport_query, transport_start, transport_stop, transport_locate, transport_watch, transport_lead,
 };
 
-bool jack_link_present() {
-    Link& l = link();
-    std::lock_guard<std::mutex> guard(l.lock);
-    return ensure_client(l);
-}
-
 std::vector<std::string> jack_link_ports(bool destinations) {
     Link& l = link();
     std::lock_guard<std::mutex> guard(l.lock);

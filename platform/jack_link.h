@@ -18,8 +18,6 @@
 
 #include "midi_out_backend.h"
 
-// Whether a JACK server answers (the client is then open).
-bool jack_link_present();
 // Full names of the MIDI ports of other clients: destinations, or else sources.
 std::vector<std::string> jack_link_ports(bool destinations);
 // The full name of the program's own input or output port; empty where no server answers.

@@ -1,9 +1,8 @@
 // Playing into the editor through a real port: a JACK server of the test's own, a test client as
 // the keyboard, the song's output a capture device. Nothing here depends on how late anything
 // comes, only on what came and in what order; every wait has a generous bound.
-#include "view_test_support.h"
+#include "jack_view_test_support.h"
 
-#include "../platform/jack_server.h"
 #include "command_table.h"
 #include "input_commands.h"
 #include "metronome.h"
@@ -18,25 +17,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 constexpr uint32_t kFastTempoUs = 100000;  // a 100 ms beat keeps the count-in short
 
-class InputTest : public ViewTest {
+class InputTest : public JackViewTest {
 protected:
-    static void SetUpTestSuite() { server_ = new jack_test::Server("tonewerk-editor-" + std::to_string(getpid())); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        midi_in_rescan();
-        midi_out_rescan();
-    }
+    static void SetUpTestSuite() { StartServer("tonewerk-editor"); }
     void SetUp() override {
-        ViewTest::SetUp();
-        if (server_ != nullptr && !server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
-        if (!midi_in_unavailable().empty()) GTEST_SKIP() << midi_in_unavailable();
+        JackViewTest::SetUp();
+        if (IsSkipped()) return;
         capture_ = midi_out_open_capture();
         Use({Tempo(0, kFastTempoUs)});
         MidiSet(Song(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture_));
@@ -58,15 +49,6 @@ protected:
             return;
         }
         ADD_FAILURE() << "no input called " << name;
-    }
-    // Runs the window's loop until `done` holds, or a generous bound passes.
-    static bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Fl::wait(0.005);
-        }
-        return true;
     }
     // Starts a take and waits out its count-in: four clicks, and the first beat of the take (a
     // song this short has played to its end by then, and the take goes on).
@@ -100,11 +82,8 @@ protected:
         return messages;
     }
 
-    static jack_test::Server* server_;
     MidiOut* capture_ = nullptr;
 };
-
-jack_test::Server* InputTest::server_ = nullptr;
 
 // Count-in clicks, thru, the phrase in the track with the held key ended at the stop, one step.
 TEST_F(InputTest, APhrasePlayedIntoTheOwnPortIsHeardAndRecorded) {

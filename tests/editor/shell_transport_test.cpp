@@ -1,9 +1,8 @@
 // The song beside other programs of a JACK server of the test's own (dummy driver): a test
 // client moves and reads the transport and receives MIDI clock. Nothing here depends on how late
 // anything comes, only on what came; every wait has a generous bound.
-#include "view_test_support.h"
+#include "jack_view_test_support.h"
 
-#include "../platform/jack_server.h"
 #include "command_table.h"
 #include "input_commands.h"
 #include "midi_in.h"
@@ -12,37 +11,18 @@
 #include "transport_sync.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <functional>
 
 namespace {
 
 constexpr int kRate = 48000;
 
-// Runs the window's loop until `done` holds, or a generous bound passes.
-bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Fl::wait(0.005);
-    }
-    return true;
-}
-
-class TransportTest : public ViewTest {
+class TransportTest : public JackViewTest {
 protected:
-    static void SetUpTestSuite() { server_ = new jack_test::Server("tonewerk-transport-" + std::to_string(getpid())); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-        midi_in_rescan();
-        midi_out_rescan();
-    }
+    static void SetUpTestSuite() { StartServer("tonewerk-transport"); }
     void SetUp() override {
-        ViewTest::SetUp();
-        if (server_ != nullptr && !server_->problem().empty()) GTEST_SKIP() << "no JACK server: " << server_->problem();
-        if (!midi_in_unavailable().empty()) GTEST_SKIP() << midi_in_unavailable();
+        JackViewTest::SetUp();
+        if (IsSkipped()) return;
         // Ten seconds of song at 120 beats a minute in 3/4.
         Use({Meta(0, 0x58, {3, 2, 24, 8}), Tempo(0, 500000), Msg(0, 0x90, 60, 1), Msg(1920, 0x80, 60, 0)});
         RebuildMeterMap();
@@ -55,11 +35,7 @@ protected:
     }
     bool SongPlaying() const { return MidiGet(Song(), MIDI_SONG_STATE) == MIDI_STATE_PLAYING; }
     double SongSeconds() const { return static_cast<double>(MidiGet(Song(), MIDI_SONG_POSITION_TIME)) / 1e6; }
-
-    static jack_test::Server* server_;
 };
-
-jack_test::Server* TransportTest::server_ = nullptr;
 
 // Following, another program's locate and start move and play the song, its stop pauses it, and
 // a locate while stopped moves it.
