@@ -30,7 +30,7 @@ NUL = "\xa8"  # written as the single byte 0xA8; the loader turns it into a zero
 
 # file name -> (line count, slot size in bytes)
 SLOTS = {
-    "strings.txt": (299, 512),
+    "strings.txt": (500, 512),
     "buttons.txt": (73, 256),
     "tips.txt": (73, 256),
     "controllers.txt": (130, 256),
@@ -405,7 +405,64 @@ STRINGS = {
     294: "The JACK server has gone: tonewerk plays on its own clock.",
     295: "Another program leads JACK's transport: tonewerk follows it.",
     296: "The take ended: JACK's transport moved.",
-    297: "", 298: "",
+    # Commands of the menu alone from id 78 on: the label of id n is line 300 + (n - 78).
+    297: "", 298: "", 299: "",
+    300: "Range Start at Play Position",
+    301: "Range End at Play Position",
+    302: "Clear Range",
+    303: "Previous Marker",
+    304: "Next Marker",
+    305: "Add Marker at Play Position",
+    306: "Markers...",
+    307: "Insert Bars...",
+    308: "Insert Range's Time",
+    309: "Delete Range's Time",
+    310: "Copy Range",
+    311: "Cut Range",
+    312: "Paste Range, Inserting Its Time",
+    313: "Paste Range over What Stands There",
+    314: "Duplicate Track",
+    315: "Merge Chosen Tracks",
+    316: "Split Track by Channel",
+    317: "Split Track by Key",
+    318: "Drum Track",
+    319: "Draw Lines in the Lane",
+    320: "Curved Lines",
+    321: "Velocity...",
+    322: "Note Inspector",
+    323: "Humanize...",
+    324: "Legato",
+    325: "Fixed Length...",
+    326: "Transpose by...",
+    327: "Select by Key Range...",
+    328: "Select by Velocity Range...",
+    329: "Select by Channel...",
+    330: "Select the Same Key",
+    331: "Event List",
+    332: "Undo History",
+    333: "Cycle Recording Replaces Each Pass",
+    # Free.
+    334: "", 335: "", 336: "", 337: "", 338: "", 339: "", 340: "", 341: "",
+    342: "", 343: "", 344: "", 345: "", 346: "", 347: "", 348: "", 349: "",
+    350: "", 351: "", 352: "", 353: "", 354: "", 355: "", 356: "", 357: "",
+    358: "", 359: "", 360: "", 361: "", 362: "", 363: "", 364: "", 365: "",
+    366: "", 367: "", 368: "", 369: "", 370: "", 371: "", 372: "", 373: "",
+    374: "", 375: "", 376: "", 377: "", 378: "", 379: "", 380: "", 381: "",
+    382: "", 383: "", 384: "", 385: "", 386: "", 387: "", 388: "", 389: "",
+    390: "", 391: "", 392: "", 393: "", 394: "", 395: "", 396: "", 397: "",
+    398: "", 399: "", 400: "", 401: "", 402: "", 403: "", 404: "", 405: "",
+    406: "", 407: "", 408: "", 409: "", 410: "", 411: "", 412: "", 413: "",
+    414: "", 415: "", 416: "", 417: "", 418: "", 419: "", 420: "", 421: "",
+    422: "", 423: "", 424: "", 425: "", 426: "", 427: "", 428: "", 429: "",
+    430: "", 431: "", 432: "", 433: "", 434: "", 435: "", 436: "", 437: "",
+    438: "", 439: "", 440: "", 441: "", 442: "", 443: "", 444: "", 445: "",
+    446: "", 447: "", 448: "", 449: "", 450: "", 451: "", 452: "", 453: "",
+    454: "", 455: "", 456: "", 457: "", 458: "", 459: "", 460: "", 461: "",
+    462: "", 463: "", 464: "", 465: "", 466: "", 467: "", 468: "", 469: "",
+    470: "", 471: "", 472: "", 473: "", 474: "", 475: "", 476: "", 477: "",
+    478: "", 479: "", 480: "", 481: "", 482: "", 483: "", 484: "", 485: "",
+    486: "", 487: "", 488: "", 489: "", 490: "", 491: "", 492: "", 493: "",
+    494: "", 495: "", 496: "", 497: "", 498: "", 499: "",
 }
 
 # strings.txt lines that are file-dialog filters: their parts are separated by zero bytes.
@@ -739,7 +796,7 @@ def problems(name, data):
 def main():
     check_only = "--check" in sys.argv[1:]
     files = all_files()
-    assert len(STRINGS) == 299 and sorted(STRINGS) == list(range(299))
+    assert len(STRINGS) == 500 and sorted(STRINGS) == list(range(500))
     assert len(BUTTONS) == 73 and len(TIPS) == 73
     failed = False
     for name in SLOTS:

@@ -8,4 +8,5 @@ void CloseDocument() {
     MidiCleanEvents(g_document.clipboard.count, g_document.clipboard.events);
     g_document.clipboard = Clipboard{};
     ReleaseHistory(g_document.history);
+    g_document.range = TimeRange{};
 }

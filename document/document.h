@@ -17,6 +17,14 @@ struct Clipboard {
     int32_t division = kNewSongDivision;
 };
 
+// A range of the song's time across every track, from startTick up to (not including) endTick.
+// Empty (endTick <= startTick) when none is chosen.
+struct TimeRange {
+    uint32_t startTick = 0;
+    uint32_t endTick = 0;
+};
+inline bool RangeChosen(const TimeRange& range) { return range.endTick > range.startTick; }
+
 struct EditorDocument {
     MidiSong* song = nullptr;
     std::string currentPath;        // empty for a song never saved
@@ -27,6 +35,7 @@ struct EditorDocument {
     int32_t divisionCache = kNewSongDivision;  // the song's division, as the view scales by it
     Clipboard clipboard;
     EditHistory history;
+    TimeRange range;  // the song's, not a track's; cleared by New and Open
 };
 
 extern EditorDocument g_document;

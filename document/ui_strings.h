@@ -73,5 +73,7 @@ enum UiStringId : int {
     // The studio: the default output while JACK runs, JACK's transport and MIDI clock.
     kUiDefaultOutputUnderJack = 292, kUiTransportCaption = 293, kUiJackServerGone = 294, kUiTransportLedElsewhere = 295,
     kUiTakeEndedByTransport = 296,
+    // The entries of the menu's commands from kCmdRangeStart on (control_ids.h).
+    kUiFirstMoreCommandLabel = 300,
 };
-constexpr int kUiStringCount = 299;
+constexpr int kUiStringCount = 500;

@@ -37,10 +37,25 @@ enum ControlId : int {
     // Later commands of the menu bar alone, labelled from kUiFirstLateCommandLabel on.
     kCmdSettings = 73, kCmdTransportOff = 74, kCmdTransportFollow = 75, kCmdTransportLead = 76,
     kCmdMidiClock = 77,
+    // Commands of the menu bar alone from here on are labelled from kUiFirstMoreCommandLabel on.
+    // Sections: the time range, markers, whole-section edits.
+    kCmdRangeStart = 78, kCmdRangeEnd = 79, kCmdClearRange = 80, kCmdPreviousMarker = 81, kCmdNextMarker = 82,
+    kCmdAddMarker = 83, kCmdMarkerList = 84,
+    kCmdInsertBars = 85, kCmdInsertRangeTime = 86, kCmdDeleteRangeTime = 87, kCmdCopyRange = 88, kCmdCutRange = 89,
+    kCmdPasteRangeInsert = 90, kCmdPasteRangeOver = 91,
+    // Track operations.
+    kCmdDuplicateTrack = 92, kCmdMergeTracks = 93, kCmdSplitByChannel = 94, kCmdSplitByKey = 95, kCmdDrumTrack = 96,
+    // Shaping a performance: the lane's lines, velocities, the note inspector, MIDI functions.
+    kCmdLineTool = 97, kCmdCurvedLines = 98, kCmdVelocity = 99,
+    kCmdNoteInspector = 100, kCmdHumanize = 101, kCmdLegato = 102, kCmdFixedLength = 103, kCmdTransposeBy = 104,
+    kCmdSelectKeys = 105, kCmdSelectVelocities = 106, kCmdSelectChannel = 107, kCmdSelectSameKey = 108,
+    kCmdEventList = 109, kCmdUndoHistory = 110,
+    kCmdCycleReplaces = 111,
 };
 // Ids below this may have a toolbar control and take their labels, icons and tips by id.
 constexpr int kControlCount = 73;
-constexpr int kLastCommand = kCmdMidiClock;
+constexpr int kLastCommand = kCmdCycleReplaces;
+constexpr int kFirstMoreCommand = kCmdRangeStart;
 // The first id without a toolbar control.
 constexpr int kFirstMenuOnly = kCmdUndo;
 
@@ -53,5 +68,7 @@ constexpr bool IsComboBox(int id) {
 
 // The UI string of a command's menu entry.
 constexpr int CommandLabel(int id) {
-    return id < kControlCount ? kUiFirstCommandLabel + id : kUiFirstLateCommandLabel + (id - kControlCount);
+    return id < kControlCount      ? kUiFirstCommandLabel + id
+           : id < kFirstMoreCommand ? kUiFirstLateCommandLabel + (id - kControlCount)
+                                    : kUiFirstMoreCommandLabel + (id - kFirstMoreCommand);
 }

@@ -84,6 +84,7 @@ void TellOutputFailed(int32_t device) {
 void ShowNewSong() {
     g_document.divisionCache = static_cast<int32_t>(MidiGet(g_document.song, MIDI_SONG_DIVISION));
     g_document.saved = true;
+    g_document.range = TimeRange{};
     RebuildMeterMap();
     ResetViewForSong();
 }
