@@ -101,14 +101,54 @@ bool RemoveChannelMessages(MidiSong* song, uint16_t track, uint32_t fromTick, ui
 
 const Take* g_takeInProgress = nullptr;
 
-// Ends the held note of `off`'s key at `tick`, or a tick after it began when that is later.
+bool HasRange(const TakeRange& range) { return range.endTick > range.startTick; }
+bool Cycles(const Take& take) { return take.range.cycle && HasRange(take.range) && take.rangeEndUs > take.rangeStartUs; }
+bool InRange(const Take& take, uint32_t tick) {
+    return !HasRange(take.range) || (tick >= take.range.startTick && tick < take.range.endTick);
+}
+
+struct TakePlace {
+    uint32_t tick;
+    uint32_t pass;
+};
+
+// The tick nearest to `songUs`, never before `fromTick`.
+uint32_t NearestTick(const Take& take, uint64_t songUs, uint32_t fromTick) {
+    // The tempo map gives the tick at or before; the next one may lie nearer.
+    const uint64_t before = MidiQuery(take.song, 0, MIDI_UNIT_TICKS, MIDI_UNIT_MICROSECONDS, songUs);
+    if (before == MIDI_FAILURE) return fromTick;
+    const uint64_t beforeUs = TicksToMicros(take.song, before);
+    const uint64_t afterUs = TicksToMicros(take.song, before + 1);
+    uint64_t tick = before;
+    if (beforeUs != MIDI_FAILURE && afterUs != MIDI_FAILURE && afterUs - songUs < songUs - std::min(beforeUs, songUs))
+        tick = before + 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(tick, fromTick), UINT32_MAX - 1));
+}
+
+// Where the song stood when the arrival clock read `micros`: a cycle's song time runs from the
+// range's start again at each pass.
+TakePlace Place(const Take& take, int64_t micros) {
+    if (micros <= take.startMicros) return {take.startTick, 0};
+    uint64_t songUs = take.startSongUs + static_cast<uint64_t>(micros - take.startMicros);
+    if (!Cycles(take) || songUs < take.rangeEndUs) return {NearestTick(take, songUs, take.startTick), 0};
+    const uint64_t lengthUs = take.rangeEndUs - take.rangeStartUs;
+    const uint64_t overUs = songUs - take.rangeEndUs;
+    const uint64_t pass = std::min<uint64_t>(1 + overUs / lengthUs, UINT32_MAX);
+    songUs = take.rangeStartUs + overUs % lengthUs;
+    const uint32_t tick = std::min(NearestTick(take, songUs, take.range.startTick), take.range.endTick - 1);
+    return {tick, static_cast<uint32_t>(pass)};
+}
+
+// Ends the held note of `off`'s key at `tick` (at the range's end at the latest), or a tick after
+// it began when that is later.
 void EndNote(Take* take, uint32_t tick, std::vector<uint8_t> off) {
     const uint8_t key = off[1];
     if (!take->held[key]) return;
+    if (HasRange(take->range)) tick = std::min(tick, take->range.endTick);
     tick = std::max(tick, take->onTick[key] + 1);
     take->held[key] = false;
     take->freeTick[key] = tick;
-    take->events.push_back(RecordedEvent{tick, std::move(off)});
+    take->events.push_back(RecordedEvent{tick, std::move(off), take->onPass[key]});
     // Notes end in about the order they began, so the note goes in at or near the end.
     const NoteSpan note{take->onTick[key], tick, key};
     std::vector<NoteSpan>& spans = take->notes.spans;
@@ -120,13 +160,58 @@ void EndNote(Take* take, uint32_t tick, std::vector<uint8_t> off) {
 
 // Starts a note of `on`'s key at `tick`: a key struck again without being let go ends its note
 // first, and a note never begins before the key's last note ended.
-void StartNote(Take* take, uint32_t tick, std::vector<uint8_t> on) {
+void StartNote(Take* take, uint32_t tick, uint32_t pass, std::vector<uint8_t> on) {
     const uint8_t key = on[1];
     if (take->held[key]) EndNote(take, tick, {on[0], key, 0});
     tick = std::max(tick, take->freeTick[key]);
     take->held[key] = true;
     take->onTick[key] = tick;
-    take->events.push_back(RecordedEvent{tick, std::move(on)});
+    take->onPass[key] = pass;
+    take->events.push_back(RecordedEvent{tick, std::move(on), pass});
+}
+
+// A cycle's new pass: the keys held from the pass before end at the range's end, and a key's
+// next note may begin anywhere again.
+void ReachPass(Take* take, uint32_t pass) {
+    if (pass <= take->pass) return;
+    const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
+    for (int key = 0; key < kMidiKeys; ++key)
+        if (take->held[static_cast<size_t>(key)]) EndNote(take, take->range.endTick, {off, static_cast<uint8_t>(key), 0});
+    take->pass = pass;
+    take->freeTick.fill(0);
+}
+
+// The notes of the take as drawn, from its events again.
+void DrawnNotesFromEvents(Take* take) {
+    take->notes.spans.clear();
+    take->notes.longestTicks = 0;
+    std::array<int64_t, 128> onTick;
+    onTick.fill(-1);
+    for (const RecordedEvent& event : take->events) {
+        if (event.bytes[0] == kSysExStatus || !IsNoteStatus(event.bytes[0])) continue;
+        const uint8_t key = event.bytes[1];
+        if (IsNoteOn(event.bytes)) {
+            onTick[key] = event.tick;
+        } else if (onTick[key] >= 0) {
+            const uint32_t startTick = static_cast<uint32_t>(onTick[key]);
+            take->notes.spans.push_back(NoteSpan{startTick, event.tick, key});
+            take->notes.longestTicks = std::max(take->notes.longestTicks, event.tick - startTick);
+            onTick[key] = -1;
+        }
+    }
+    std::stable_sort(take->notes.spans.begin(), take->notes.spans.end(),
+                     [](const NoteSpan& a, const NoteSpan& b) { return a.startTick < b.startTick; });
+}
+
+// A pass records something: where passes replace each other, what the passes before it played
+// goes.
+void KeepPass(Take* take, uint32_t pass) {
+    if (!take->range.passReplaces || pass <= take->keptPass) return;
+    take->keptPass = pass;
+    auto& events = take->events;
+    events.erase(std::remove_if(events.begin(), events.end(), [pass](const RecordedEvent& e) { return e.pass < pass; }),
+                 events.end());
+    DrawnNotesFromEvents(take);
 }
 
 // The same controller, or the same kind of other channel message, as `a`.
@@ -171,6 +256,12 @@ void HearCountIn(Take* take, const MidiInMessage& message, std::vector<uint8_t> 
 void SettleCountIn(Take* take) {
     if (take->settled) return;
     take->settled = true;
+    // A punch that starts before its range records nothing of the count-in.
+    if (!InRange(*take, take->startTick)) {
+        take->countInValues.clear();
+        take->countInNotes.fill(CountInNote{});
+        return;
+    }
     for (std::vector<uint8_t>& value : take->countInValues)
         take->events.push_back(RecordedEvent{take->startTick, std::move(value)});
     take->countInValues.clear();
@@ -178,7 +269,7 @@ void SettleCountIn(Take* take) {
     for (int key = 0; key < kMidiKeys; ++key) {
         CountInNote& note = take->countInNotes[static_cast<size_t>(key)];
         if (!note.played) continue;
-        StartNote(take, take->startTick, {onStatus, static_cast<uint8_t>(key), note.velocity});
+        StartNote(take, take->startTick, 0, {onStatus, static_cast<uint8_t>(key), note.velocity});
         if (note.ended)
             EndNote(take, TakeTick(*take, take->startMicros + (note.offMicros - note.onMicros)), std::move(note.off));
         note = CountInNote{};
@@ -190,8 +281,16 @@ void SettleCountIn(Take* take) {
 void ShowTakeInProgress(const Take* take) { g_takeInProgress = take; }
 const Take* TakeInProgress() { return g_takeInProgress; }
 
-Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTick, int64_t startMicros) {
+Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTick, int64_t startMicros,
+               const TakeRange& range) {
     Take take;
+    take.range = range;
+    if (HasRange(range)) {
+        const uint64_t rangeStartUs = TicksToMicros(song, range.startTick);
+        const uint64_t rangeEndUs = TicksToMicros(song, range.endTick);
+        take.rangeStartUs = rangeStartUs == MIDI_FAILURE ? 0 : rangeStartUs;
+        take.rangeEndUs = rangeEndUs == MIDI_FAILURE ? 0 : rangeEndUs;
+    }
     take.song = song;
     take.trackId = TrackId(song, track);
     take.mode = mode;
@@ -207,19 +306,7 @@ Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTi
     return take;
 }
 
-uint32_t TakeTick(const Take& take, int64_t micros) {
-    if (micros <= take.startMicros) return take.startTick;
-    const uint64_t songUs = take.startSongUs + static_cast<uint64_t>(micros - take.startMicros);
-    // The tempo map gives the tick at or before; the next one may lie nearer.
-    const uint64_t before = MidiQuery(take.song, 0, MIDI_UNIT_TICKS, MIDI_UNIT_MICROSECONDS, songUs);
-    if (before == MIDI_FAILURE) return take.startTick;
-    const uint64_t beforeUs = TicksToMicros(take.song, before);
-    const uint64_t afterUs = TicksToMicros(take.song, before + 1);
-    uint64_t tick = before;
-    if (beforeUs != MIDI_FAILURE && afterUs != MIDI_FAILURE && afterUs - songUs < songUs - std::min(beforeUs, songUs))
-        tick = before + 1;
-    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(tick, take.startTick), UINT32_MAX - 1));
-}
+uint32_t TakeTick(const Take& take, int64_t micros) { return Place(take, micros).tick; }
 
 bool RecordMessage(Take* take, const MidiInMessage& message) {
     const std::vector<uint8_t>& bytes = message.bytes;
@@ -233,31 +320,47 @@ bool RecordMessage(Take* take, const MidiInMessage& message) {
         return true;
     }
     SettleCountIn(take);
-    const uint32_t tick = TakeTick(*take, message.timeMicros);
+    const TakePlace place = Place(*take, message.timeMicros);
+    ReachPass(take, place.pass);
+    if (!sysEx && IsNoteOff(played)) {
+        EndNote(take, place.tick, std::move(played));
+        return true;
+    }
+    // Outside a punch's range nothing begins.
+    if (!InRange(*take, place.tick)) return false;
+    KeepPass(take, place.pass);
     if (!sysEx && IsNoteOn(played)) {
-        StartNote(take, tick, std::move(played));
-    } else if (!sysEx && IsNoteOff(played)) {
-        EndNote(take, tick, std::move(played));
+        StartNote(take, place.tick, place.pass, std::move(played));
     } else {
-        take->events.push_back(RecordedEvent{tick, std::move(played)});
+        take->events.push_back(RecordedEvent{place.tick, std::move(played), place.pass});
     }
     return true;
 }
 
 void TakeReached(Take* take, int64_t nowMicros) {
-    if (nowMicros >= take->startMicros) SettleCountIn(take);
+    if (nowMicros < take->startMicros) return;
+    SettleCountIn(take);
+    ReachPass(take, Place(*take, nowMicros).pass);
 }
 
 bool FinishTake(Take* take, int64_t stopMicros, int32_t* newTrack) {
     if (newTrack != nullptr) *newTrack = -1;
     SettleCountIn(take);
-    const uint32_t stopTick = TakeTick(*take, stopMicros);
+    const TakePlace stop = Place(*take, stopMicros);
+    ReachPass(take, stop.pass);
     const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
     for (int key = 0; key < kMidiKeys; ++key)
-        if (take->held[static_cast<size_t>(key)]) EndNote(take, stopTick, {off, static_cast<uint8_t>(key), 0});
+        if (take->held[static_cast<size_t>(key)]) EndNote(take, stop.tick, {off, static_cast<uint8_t>(key), 0});
     if (take->events.empty()) return false;
-    uint32_t endTick = take->startTick;
-    for (const RecordedEvent& event : take->events) endTick = std::max(endTick, event.tick);
+    // Replacing clears what the take played over: with a range, the range as far as the take
+    // reached into it.
+    uint32_t clearFrom = take->startTick, clearTo = take->startTick;
+    if (HasRange(take->range)) {
+        clearFrom = take->range.startTick;
+        clearTo = stop.pass > 0 ? take->range.endTick - 1 : std::min(take->range.endTick - 1, std::max(stop.tick, clearFrom));
+    } else {
+        for (const RecordedEvent& event : take->events) clearTo = std::max(clearTo, event.tick);
+    }
     std::vector<std::vector<uint8_t>> blocks;
     std::vector<MidiEvent> events = TakeEvents(*take, &blocks);
     BeginEdit();
@@ -267,7 +370,7 @@ bool FinishTake(Take* take, int64_t stopMicros, int32_t* newTrack) {
         track = AppendNamedTrack();
         if (newTrack != nullptr) *newTrack = track;
     } else if (take->mode == RecordMode::kReplace) {
-        RemoveChannelMessages(take->song, static_cast<uint16_t>(track), take->startTick, endTick);
+        RemoveChannelMessages(take->song, static_cast<uint16_t>(track), clearFrom, clearTo);
     }
     const bool inserted =
         track >= 0 && EditInsertEvents(static_cast<uint32_t>(track), static_cast<uint32_t>(events.size()), events.data()) != 0;

@@ -17,6 +17,12 @@
 //
 // A take follows its track by the track's number (track_identity.h), not by its position; a
 // take whose track is gone goes into a new track at the end of the song.
+//
+// A take may have a range of the song's time. Then only what is played inside it is recorded (a
+// punch): a note still held at the range's end ends there, and replacing clears only the range.
+// A cycle take has the song looping the range: each pass over it counts from the range's start
+// again, a note held across the jump ends at the range's end, and each pass either joins the
+// passes before or, once it records anything, takes their place.
 #pragma once
 
 #include "midi_in.h"
@@ -36,6 +42,16 @@ enum class RecordMode {
 struct RecordedEvent {
     uint32_t tick;
     std::vector<uint8_t> bytes;  // status first; a system-exclusive message from F0 to F7
+    uint32_t pass = 0;           // the pass over a cycle's range it was played in, from 0
+};
+
+// Where a take records: a range (empty when startTick >= endTick: all of the song), whether the
+// song loops it, and whether a pass that records replaces the passes before it.
+struct TakeRange {
+    uint32_t startTick = 0;
+    uint32_t endTick = 0;
+    bool cycle = false;
+    bool passReplaces = false;
 };
 
 // A note of the take from its note-on to its note-off, as the piano roll draws it.
@@ -58,6 +74,11 @@ struct Take {
     uint64_t startSongUs = 0;  // the song time at startTick
     int64_t startMicros = 0;   // the arrival clock when the song stood at startSongUs: the downbeat
     int64_t graceMicros = 0;   // a sixteenth note there: a note begun this much before still counts
+    TakeRange range;
+    uint64_t rangeStartUs = 0, rangeEndUs = 0;  // the song times of the range's ends
+    uint32_t pass = 0;                          // the pass the take has reached
+    uint32_t keptPass = 0;                      // passes before it were replaced
+    std::array<uint32_t, 128> onPass{};         // the pass in which each held key's note began
     std::vector<RecordedEvent> events;  // from the downbeat, in arrival order
     // The notes that ended: a drawing of the take reads only those that reach into view.
     TrackSpans notes;
@@ -73,14 +94,17 @@ struct Take {
 
 // A take into `track` of `song` from `startTick`, whose song time the arrival clock reaches at
 // `startMicros`.
-Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTick, int64_t startMicros);
+// With a cycle range, `startTick` is the range's start.
+Take BeginTake(MidiSong* song, uint16_t track, RecordMode mode, uint32_t startTick, int64_t startMicros,
+               const TakeRange& range = {});
 // The tick nearest to the song time at which the arrival clock reads `micros`; never before the
-// take's start.
+// take's start, and inside a cycle's range.
 uint32_t TakeTick(const Take& take, int64_t micros);
 // Records one message; false when it is of a kind that is not recorded.
 bool RecordMessage(Take* take, const MidiInMessage& message);
 // The arrival clock reads `nowMicros`: once that is past the downbeat, what the count-in kept
-// goes into the take (it shows from then on). Arrivals and the end of the take do this too.
+// goes into the take (it shows from then on); once a cycle's pass is over, the keys held end at
+// the range's end. Arrivals and the end of the take do this too.
 void TakeReached(Take* take, int64_t nowMicros);
 // The take under way, for the piano roll to show as it grows; null when none runs. The take
 // must live until it is set back to null.

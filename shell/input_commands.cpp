@@ -12,6 +12,7 @@
 #include "modal_questions.h"
 #include "note_preview.h"
 #include "recording.h"
+#include "settings.h"
 #include "step_input.h"
 #include "text_resources.h"
 #include "view.h"
@@ -37,6 +38,7 @@ struct InputState {
     bool thru = true;
     bool metronome = false;
     bool recording = false;
+    bool passReplaces = false;  // a cycle's pass that records takes the place of the passes before
     Take take;
     size_t drawnEvents = 0;  // the take's events when it was last drawn
     uint64_t lostReported = 0;  // messages lost in floods that the user has been told of
@@ -172,6 +174,7 @@ void CheckSource(void*) {
 }  // namespace
 
 void ListInputDevices() {
+    g_input.passReplaces = Setting("cycle") == "replace";
     FillInputBox();
     OpenInput(midi_in_default());
     SelectEntry(kComboInput, g_input.device + 1);
@@ -193,12 +196,23 @@ void ToggleRecord() {
     }
     MidiSong* song = g_document.song;
     const uint64_t position = MidiGet(song, MIDI_SONG_POSITION_TICKS);
-    const uint32_t startTick = position == MIDI_FAILURE ? 0 : static_cast<uint32_t>(position);
+    uint32_t startTick = position == MIDI_FAILURE ? 0 : static_cast<uint32_t>(position);
     MidiPause(song);
+    // With a range, a looping song records cycles over it, else the range is a punch; both
+    // count in before the range, a punch from earlier where the song stands before it.
+    TakeRange range;
+    if (RangeChosen(g_document.range)) {
+        range = TakeRange{g_document.range.startTick, g_document.range.endTick, MidiGet(song, MIDI_SONG_LOOP) != 0,
+                          g_input.passReplaces};
+        if (range.cycle || startTick >= range.startTick) {
+            startTick = range.startTick;
+            MidiSet(song, MIDI_SONG_POSITION_TICKS, startTick);
+        }
+    }
     const ClickPlan plan =
         CountInPlan(song, CurrentMeterMap(), startTick, midi_in_now_micros(), kCountInLeadMicros);
     const RecordMode mode = Fl::event_state(FL_SHIFT) ? RecordMode::kReplace : RecordMode::kMerge;
-    g_input.take = BeginTake(song, g_view.currentTrack, mode, startTick, plan.playMicros);
+    g_input.take = BeginTake(song, g_view.currentTrack, mode, startTick, plan.playMicros, range);
     g_input.recording = true;
     g_input.drawnEvents = 0;
     ShowTakeInProgress(&g_input.take);
@@ -244,6 +258,12 @@ void EndTakeAndStepInput() {
     NotifyChange(kNoticeButtons);
 }
 
+void TogglePassReplaces() {
+    g_input.passReplaces = !g_input.passReplaces;
+    SetSetting("cycle", g_input.passReplaces ? "replace" : "merge");
+    NotifyChange(kNoticeButtons);
+}
+
 void ToggleThru() {
     g_input.thru = !g_input.thru;
     NotifyChange(kNoticeButtons);
@@ -271,6 +291,7 @@ bool InputToggleOn(int id) {
     case kCmdThru: return g_input.thru;
     case kCmdMetronome: return g_input.metronome;
     case kCmdStepInput: return g_stepInput.on;
+    case kCmdCycleReplaces: return g_input.passReplaces;
     default: return false;
     }
 }

@@ -22,6 +22,8 @@ void EndRecording(bool stopSong);
 // so that the question about unsaved changes covers it, and step input ends.
 void EndTakeAndStepInput();
 
+// Whether a cycle's pass that records replaces the passes before it (the setting "cycle").
+void TogglePassReplaces();
 void ToggleThru();
 void ToggleMetronome();
 // Step input (step_input.h): turned on at the play position in the current track. Keys come

@@ -2,8 +2,9 @@
 // ($XDG_CONFIG_HOME/tonewerk, else ~/.config/tonewerk): one "name=value" line each, under a
 // first line that names the file's kind. A name may have several lines (the recent files).
 // Names in use: window (x y width height), folder, output, input, zoom, keyzoom, grid, recent,
-// the panels' sizes, panel.tracklist and panel.lane, and the look (appearance_settings.h): scale,
-// theme and middlec.
+// the panels' sizes, panel.tracklist and panel.lane, cycle (merge or replace), drumhit (the grid
+// value of a new drum hit's length), and the look
+// (appearance_settings.h): scale, theme and middlec.
 //
 // Nothing about settings stops a start: a file that is missing gives none, and one that is
 // damaged or cannot be read is ignored with a line on standard error. All on the GUI thread.

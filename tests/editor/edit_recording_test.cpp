@@ -190,6 +190,78 @@ TEST_F(RecordingTest, MergeKeepsTheTrackAndReplaceClearsTheTakesRange) {
     }
 }
 
+// The range is the second beat, ticks 96 to 192 at 120 beats a minute: half a second, a tick
+// 5.2 ms. A cycle take begins at the range's start; each pass starts 500 ms after the one before.
+TEST_F(RecordingTest, ARangeRecordsPunchesAndCycles) {
+    struct RangeCase {
+        const char* what;
+        TakeRange range;
+        uint32_t startTick;
+        std::vector<Played> played;
+        int64_t stopAfterUs;
+        std::vector<Ev> recorded;
+    };
+    const TakeRange cycle{96, 192, true, false}, replacing{96, 192, true, true}, punch{96, 192, false, false};
+    const RangeCase cases[] = {
+        {"passes merge, each counted from the range's start", cycle, 96,
+         {{0, "90 3C 64"}, {250000, "80 3C 00"}, {625000, "90 3E 50"}, {750000, "80 3E 00"}}, 900000,
+         {NoteOn(96, 60, 100), NoteOff(144, 60), NoteOn(120, 62, 80), NoteOff(144, 62)}},
+        {"a note held across the jump ends at the range's end; its late note-off is dropped", cycle, 96,
+         {{400000, "90 40 64"}, {600000, "80 40 00"}, {650000, "B0 01 20"}}, 900000,
+         {NoteOn(173, 64, 100), NoteOn(192, 64, 0), Msg(125, 0xB0, 1, 32)}},
+        {"a pass that records replaces the passes before", replacing, 96,
+         {{0, "90 3C 64"}, {250000, "80 3C 00"}, {625000, "90 3E 50"}, {750000, "80 3E 00"}}, 900000,
+         {NoteOn(120, 62, 80), NoteOff(144, 62)}},
+        {"a pass with nothing played replaces nothing", replacing, 96,
+         {{625000, "90 3E 50"}, {750000, "80 3E 00"}}, 1400000, {NoteOn(120, 62, 80), NoteOff(144, 62)}},
+        {"a punch records only inside its range; a note held past it ends there", punch, 0,
+         {{250000, "90 3C 64"}, {300000, "80 3C 00"}, {600000, "90 3E 50"}, {700000, "B0 07 40"},
+          {1100000, "80 3E 00"}, {1200000, "90 40 64"}, {1300000, "80 40 00"}}, 1400000,
+         {NoteOn(115, 62, 80), Msg(134, 0xB0, 7, 64), NoteOff(192, 62)}},
+        {"a punch's pre-roll keeps nothing of its count-in", punch, 0,
+         {{-100000, "B0 07 40"}, {-50000, "90 3C 64"}, {600000, "80 3C 00"}}, 1400000, {}},
+    };
+    for (const RangeCase& c : cases) {
+        UseSong(96, {});
+        ClearHistory();
+        Take take = BeginTake(Song(), 0, RecordMode::kMerge, c.startTick, kStart, c.range);
+        for (const Played& p : c.played) {
+            TakeReached(&take, kStart + p.afterUs);
+            RecordMessage(&take, MidiInMessage{kStart + p.afterUs, Hex(p.hex)});
+        }
+        FinishTake(&take, kStart + c.stopAfterUs);
+        EXPECT_EQ(Sorted(Body()), Sorted(c.recorded)) << c.what;
+    }
+}
+
+// Replacing with a range clears the range only, as far as the take reached into it.
+TEST_F(RecordingTest, ReplacingInARangeClearsOnlyTheRange) {
+    const std::vector<Ev> track = {NoteOn(0, 50, 90), NoteOff(48, 50), Msg(100, 0xB0, 7, 90), NoteOn(150, 52, 90),
+                                   NoteOff(160, 52), NoteOn(200, 55, 90), NoteOff(210, 55)};
+    struct {
+        const char* what;
+        TakeRange range;
+        int64_t stopAfterUs;
+        std::vector<Ev> after;
+    } cases[] = {
+        {"a punch over the whole range", {96, 192, false, false}, 1400000,
+         {NoteOn(0, 50, 90), NoteOff(48, 50), NoteOn(115, 62, 80), NoteOff(134, 62), NoteOn(200, 55, 90),
+          NoteOff(210, 55)}},
+        {"a punch stopped inside the range keeps what it did not reach", {96, 192, false, false}, 750000,
+         {NoteOn(0, 50, 90), NoteOff(48, 50), NoteOn(115, 62, 80), NoteOff(134, 62), NoteOn(150, 52, 90),
+          NoteOff(160, 52), NoteOn(200, 55, 90), NoteOff(210, 55)}},
+    };
+    for (const auto& c : cases) {
+        UseSong(96, track);
+        const std::vector<Ev> before = Body();
+        Take take = BeginTake(Song(), 0, RecordMode::kReplace, 0, kStart, c.range);
+        RecordMessage(&take, MidiInMessage{kStart + 600000, Hex("90 3E 50")});
+        RecordMessage(&take, MidiInMessage{kStart + 700000, Hex("80 3E 00")});
+        FinishTake(&take, kStart + c.stopAfterUs);
+        ExpectStep(before, c.after);
+    }
+}
+
 TEST_F(RecordingTest, ATakeWithNothingPlayedChangesNothing) {
     Use({NoteOn(0, 50, 90), NoteOff(10, 50)});
     Take take = BeginTake(Song(), 0, RecordMode::kReplace, 0, kStart);
