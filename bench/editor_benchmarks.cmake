@@ -34,6 +34,11 @@ target_compile_definitions(decoder_speed PRIVATE TONEWERK_DATA_DIR="${PROJECT_SO
 add_executable(musical_time ${CMAKE_CURRENT_LIST_DIR}/musical_time.cpp)
 target_link_libraries(musical_time PRIVATE tonewerk_editor)
 
+# Humanize and legato of every note of a 100,000-note track, each with its undo
+# (bench/midi_functions_speed.cpp); no display.
+add_executable(midi_functions_speed ${CMAKE_CURRENT_LIST_DIR}/midi_functions_speed.cpp)
+target_link_libraries(midi_functions_speed PRIVATE tonewerk_editor)
+
 # The views of every track: a full paint with 16 tracks of 200,000 notes drawn, the track list of
 # a 3,151-track song scrolled by pages, and the overview of the dense song of make_dense_song
 # (bench/every_track.cpp); needs a display like paint_view.
@@ -61,3 +66,25 @@ target_link_libraries(transport_follow PRIVATE tonewerk_editor_bench PkgConfig::
 add_executable(first_paint_passes ${CMAKE_CURRENT_LIST_DIR}/first_paint_passes.cpp)
 target_link_libraries(first_paint_passes PRIVATE tonewerk_editor_bench)
 target_compile_definitions(first_paint_passes PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+
+# The event list on a track of 100,002 events: opened, a page down, a velocity typed, a note moved
+# by its typed position (bench/event_list_speed.cpp); needs a display like paint_view.
+add_executable(event_list_speed ${CMAKE_CURRENT_LIST_DIR}/event_list_speed.cpp)
+target_link_libraries(event_list_speed PRIVATE tonewerk_editor_bench)
+
+# Velocities of a 100,000-note track shaped in one edit each: a line drawn over every note in the
+# velocity lane, straight and curved, and the velocity window's ramp (bench/velocity_shaping.cpp);
+# no display.
+add_executable(velocity_shaping ${CMAKE_CURRENT_LIST_DIR}/velocity_shaping.cpp)
+target_link_libraries(velocity_shaping PRIVATE tonewerk_editor)
+
+# Section edits of the dense song of make_dense_song across its 16 tracks: bars inserted and
+# deleted at the start, 64 bars copied and pasted, each with its undo (bench/section_speed.cpp).
+add_executable(section_speed ${CMAKE_CURRENT_LIST_DIR}/section_speed.cpp)
+target_link_libraries(section_speed PRIVATE tonewerk_editor)
+
+# Duplicating the largest track of the dense song of make_dense_song, and splitting a track of
+# 100,000 notes by key, each with its undo and redo (bench/track_operations_speed.cpp); no display.
+add_executable(track_operations_speed ${CMAKE_CURRENT_LIST_DIR}/track_operations_speed.cpp)
+target_link_libraries(track_operations_speed PRIVATE tonewerk_editor)
+target_compile_definitions(track_operations_speed PRIVATE TONEWERK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")

@@ -1,6 +1,7 @@
 #include "settings_window.h"
 
 #include "dialog_button.h"
+#include "grid_names.h"
 #include "menu_entries.h"
 #include "text_resources.h"
 
@@ -15,11 +16,11 @@
 namespace {
 
 // Client layout, in pixels at a UI scale of 100 %.
-constexpr int kWidth = 360, kHeight = 132;
+constexpr int kWidth = 360, kHeight = 156;
 constexpr int kLabelLeft = 4, kLabelWidth = 176;
 constexpr int kControlLeft = 184, kControlWidth = 172;
-constexpr int kScaleTop = 4, kNoteTop = 26, kThemeTop = 52, kMiddleCTop = 76, kRowHeight = 20;
-constexpr int kButtonTop = 104;
+constexpr int kScaleTop = 4, kNoteTop = 26, kThemeTop = 52, kMiddleCTop = 76, kDrumHitTop = 100, kRowHeight = 20;
+constexpr int kButtonTop = 128;
 constexpr int kOkLeft = 224;
 constexpr int kFontSize = 12;
 // Middle C, whose name each naming's entry shows.
@@ -30,7 +31,8 @@ struct SettingsForm {
     Fl_Choice* scale = nullptr;
     Fl_Choice* theme = nullptr;
     Fl_Choice* middleC = nullptr;
-    MenuEntries scaleEntries, themeEntries, middleCEntries;
+    Fl_Choice* drumHit = nullptr;  // entry n is grid value n + 1: the grid off is no length
+    MenuEntries scaleEntries, themeEntries, middleCEntries, drumHitEntries;
     bool accepted = false;
 };
 
@@ -83,6 +85,9 @@ bool OpenSettingsWindow(Fl_Window* owner, AppearanceChoice* choice) {
     for (int naming = 0; naming < kMiddleCNameCount; ++naming)
         names.push_back(KeyName(kMiddleC, static_cast<MiddleCName>(naming)));
     form.middleC = AddChoice(kMiddleCTop, kUiMiddleCLabel, form.middleCEntries, names, choice->middleC);
+    std::vector<std::string> lengths;
+    for (int grid = kGridOff + 1; grid < kGridCount; ++grid) lengths.push_back(GridName(grid));
+    form.drumHit = AddChoice(kDrumHitTop, kUiDrumHitLabel, form.drumHitEntries, lengths, choice->drumHit - 1);
     DialogOkCancel(kOkLeft, kButtonTop, OnOk, OnCancel, &form);
     window.callback(OnCancel, &form);
     window.end();
@@ -95,5 +100,6 @@ bool OpenSettingsWindow(Fl_Window* owner, AppearanceChoice* choice) {
     choice->scalePercent = PercentOfScaleEntry(form.scale->value());
     choice->theme = form.theme->value() == 1 ? kThemeDark : kThemeLight;
     choice->middleC = static_cast<MiddleCName>(form.middleC->value());
+    choice->drumHit = static_cast<GridId>(form.drumHit->value() + 1);
     return true;
 }

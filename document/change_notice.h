@@ -16,5 +16,9 @@ using ChangeListener = void (*)(unsigned notices);
 
 // One listener at a time; null removes it.
 void SetChangeListener(ChangeListener listener);
-// Calls the listener with the ChangeNotice bits; without a listener nothing happens.
+// Windows that stand beside the main one (the event list, the undo history) hear every notice
+// after the listener; a watcher added twice hears it once.
+void AddChangeWatcher(ChangeListener watcher);
+void RemoveChangeWatcher(ChangeListener watcher);
+// Calls the listener, then the watchers, with the ChangeNotice bits.
 void NotifyChange(unsigned notices);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The song that a new document gets.
 constexpr uint32_t kNewSongDivision = 16;
@@ -16,6 +17,18 @@ struct Clipboard {
     uint32_t count = 0;
     int32_t division = kNewSongDivision;
 };
+
+// A section of time across every track, copied to be pasted elsewhere: per track, its events with
+// ticks counted from the section's start (blocks owned, the engine's: released with
+// MidiFreeBuffer), the section's length and the division it was copied at. Empty while
+// lengthTicks is 0.
+struct SectionClip {
+    std::vector<std::vector<MidiEvent>> tracks;
+    uint32_t lengthTicks = 0;
+    int32_t division = kNewSongDivision;
+};
+// Releases the section's blocks and empties it.
+void ReleaseSectionClip(SectionClip& clip);
 
 // A range of the song's time across every track, from startTick up to (not including) endTick.
 // Empty (endTick <= startTick) when none is chosen.
@@ -34,11 +47,12 @@ struct EditorDocument {
     int32_t outputDevice = MIDI_DEVICE_DEFAULT;
     int32_t divisionCache = kNewSongDivision;  // the song's division, as the view scales by it
     Clipboard clipboard;
+    SectionClip sectionClip;
     EditHistory history;
     TimeRange range;  // the song's, not a track's; cleared by New and Open
 };
 
 extern EditorDocument g_document;
 
-// Releases the song, the clipboard and the history.
+// Releases the song, the clipboards and the history.
 void CloseDocument();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 // A copy of one track's events, with what the copy alone does not tell.
@@ -39,6 +40,7 @@ struct EditStep {
     std::vector<TrackSlot> slots;
     uint32_t songDivision = 0, otherDivision = 0;
     size_t bytes = 0;
+    std::string name;  // what the step did, as the undo history lists it
 };
 
 // The oldest steps go first when either limit is passed.

@@ -75,5 +75,34 @@ enum UiStringId : int {
     kUiTakeEndedByTransport = 296,
     // The entries of the menu's commands from kCmdRangeStart on (control_ids.h).
     kUiFirstMoreCommandLabel = 300,
+    // MIDI functions: their windows, and the note inspector's row (its labels in NoteProperty's
+    // order, edit/selected_notes.h).
+    kUiHumanizeTitle = 414, kUiHumanizeStart = 415, kUiHumanizeVelocity = 416, kUiFixedLengthTitle = 417,
+    kUiLengthLabel = 418, kUiTicksLabel = 419, kUiTypedTicks = 420, kUiTransposeTitle = 421, kUiSemitonesLabel = 422,
+    kUiUp = 423, kUiDown = 424, kUiTransposeOutOfRange = 425, kUiSelectKeysTitle = 426, kUiLowestKey = 427,
+    kUiHighestKey = 428, kUiSelectVelocitiesTitle = 429, kUiLowestVelocity = 430, kUiHighestVelocity = 431,
+    kUiSelectChannelTitle = 432, kUiLowestChannel = 433, kUiHighestChannel = 434, kUiFirstInspectorLabel = 435,
+    kUiInspectorTip = 440, kUiDirectionLabel = 441,
+    // The velocity window: its title, its changes, and which notes change.
+    kUiVelocityTitle = 394, kUiVelocitySet = 395, kUiVelocityAdd = 396, kUiVelocitySubtract = 397,
+    kUiVelocityScale = 398, kUiVelocityRampFrom = 399, kUiVelocityRampTo = 400, kUiVelocityCompress = 401,
+    kUiVelocityCompressBy = 402, kUiVelocityOfSelected = 403, kUiVelocityOfEvery = 404,
+    // Track operations and drum tracks.
+    kUiCopySuffix = 374, kUiMergeNeedsTwo = 375, kUiNoChannelsToSplit = 376, kUiNoNotesToSplit = 377,
+    kUiTooManyTracksToSplit = 378, kUiDrumHitLabel = 379,
+    // The event list and the undo history. The columns and the kinds are parts of one string each
+    // (UiStringParts): channel messages by status 8n-En, meta events (event_edits.cpp lists their
+    // types), then F0, F7 and the other system statuses.
+    kUiEventListTitle = 444, kUiEventColumns = 445, kUiChannelKinds = 446, kUiMetaKinds = 447,
+    kUiSystemKinds = 448, kUiFollowPlayPosition = 449, kUiAddEvent = 450, kUiRemoveEvents = 451,
+    kUiBadPosition = 452, kUiBadTime = 453, kUiNumberFrom = 454, kUiNumberTo = 455, kUiBadSysEx = 456,
+    kUiBadHex = 457, kUiTooManyBytes = 458, kUiStepChangeEvent = 459, kUiStepAddEvent = 460,
+    kUiStepRemoveEvents = 461, kUiStepEdit = 462, kUiUndoHistoryTitle = 463, kUiHistoryStart = 464,
+    kUiBadSysExPacket = 465, kUiNewEventLabel = 466,
+    // Section edits: the bars to insert, and why an edit of a range was not made.
+    kUiInsertBarsTitle = 354, kUiInsertBarsPrompt = 355, kUiBadBarCount = 356, kUiNoRangeChosen = 357,
+    kUiNoSectionCopied = 358, kUiTooManyTracksToPaste = 359, kUiPastLastTick = 360, kUiSectionEditFailed = 361,
+    // The marker list: its title, and its line for a song without markers.
+    kUiMarkerListTitle = 334, kUiNoMarkers = 335,
 };
 constexpr int kUiStringCount = 500;

@@ -3,9 +3,12 @@
 #include "change_notice.h"
 #include "document.h"
 #include "meter_map.h"
+#include "text_resources.h"
 #include "track_snapshot.h"
+#include "ui_strings.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,8 +26,10 @@ struct OpenEdit {
     std::map<int32_t, TrackSnapshot> before;  // tracks as they were, by index before the bracket
     bool divisionChanged = false;
     uint32_t divisionBefore = 0;
+    std::string name;  // the step's, empty until a begin names it
 };
 OpenEdit g_edit;
+std::string g_commandStepName;
 
 int32_t OriginOf(uint32_t track) {
     if (g_edit.origin.empty()) return static_cast<int32_t>(track);
@@ -139,6 +144,8 @@ void FinishEdit() {
         ReplayStep(g_edit.song, step);
         ReleaseStep(step);
     } else if (changed) {
+        step.name = !g_edit.name.empty() ? g_edit.name
+                    : !g_commandStepName.empty() ? g_commandStepName : UiString(kUiStepEdit);
         Record(std::move(step));
         g_document.saved = false;
     } else {
@@ -154,10 +161,14 @@ void FinishEdit() {
 
 }  // namespace
 
-void BeginEdit() {
-    if (g_edit.depth++ > 0) return;
+void BeginEdit(const char* name) {
+    if (g_edit.depth++ > 0) {
+        if (name && g_edit.name.empty()) g_edit.name = name;
+        return;
+    }
     g_edit = OpenEdit{};
     g_edit.depth = 1;
+    if (name) g_edit.name = name;
     g_edit.song = g_document.song;
     const uint64_t count = MidiGet(g_edit.song, MIDI_SONG_TRACK_COUNT);
     g_edit.tracksBefore = count == MIDI_FAILURE ? 0 : static_cast<uint32_t>(count);
@@ -173,6 +184,20 @@ void EndEdit() {
 }
 
 int EditDepth() { return g_edit.depth; }
+
+void SetCommandStepName(const char* label) {
+    g_commandStepName.clear();
+    if (!label) return;
+    // "&" underlines the next letter in a menu; "&&" is a "&" of the text.
+    for (const char* c = label; *c; ++c) {
+        if (*c == '&' && *++c == '\0') break;
+        g_commandStepName += *c;
+    }
+    const std::string dots = "...";
+    if (g_commandStepName.size() >= dots.size() &&
+        g_commandStepName.compare(g_commandStepName.size() - dots.size(), dots.size(), dots) == 0)
+        g_commandStepName.resize(g_commandStepName.size() - dots.size());
+}
 
 int32_t EditInsertTrack(uint32_t position) {
     BeginEdit();

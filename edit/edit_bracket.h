@@ -8,14 +8,20 @@
 // the shell (scroll ranges, redraw, title). A step that changed nothing is not recorded. When
 // an engine call inside the bracket failed, the end puts the song back as it was at the
 // outermost begin and records nothing.
+//
+// Each step has a name, which the undo history lists: the first name a begin of the bracket
+// gave, else the name of the command being run (SetCommandStepName), else "Edit".
 #pragma once
 
 #include "tonewerk_engine.h"
 
 #include <cstdint>
 
-void BeginEdit();
+void BeginEdit(const char* name = nullptr);
 void EndEdit();
+// The step name of the command now running, from its menu label (without the underline mark
+// and a closing "..."); null when the command is done.
+void SetCommandStepName(const char* label);
 int EditDepth();
 
 // Each of these opens a bracket of its own around the engine call, so it may also be called

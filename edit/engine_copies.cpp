@@ -39,3 +39,9 @@ NoteSpanCopy::NoteSpanCopy(MidiSong* song, uint32_t track)
 bool NoteSpanCopy::PartnerIsNote(uint32_t s) const {
     return spans.records[s].last != spans.records[s].first && IsNoteStatus(Partner(s).status);
 }
+
+bool NoteSpanCopy::AnySelected() const {
+    for (uint32_t s = 0; s < spans.count; ++s)
+        if (On(s).mark != 0) return true;
+    return false;
+}

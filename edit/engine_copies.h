@@ -51,4 +51,7 @@ struct NoteSpanCopy {
     // Whether the partner is a note event apart from the note-on, which the note's edits carry
     // along (the track's last event, where a note has no end, is seldom one).
     bool PartnerIsNote(uint32_t s) const;
+    // Whether any note is selected (its note-on marked): the edits of "the selected notes, else
+    // all" then take only those.
+    bool AnySelected() const;
 };

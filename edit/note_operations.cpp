@@ -115,8 +115,7 @@ void MoveNotes(uint16_t track, int32_t tickDelta, int32_t keyDelta) {
     // at its end reads the track back until the first difference to tell that it changed.
     NoteSpanCopy notes(Song(), track);
     const ProgramChanges programs = ProgramChangesIn(notes.copy.events, notes.copy.count);
-    bool anyMarked = false;
-    for (uint32_t s = 0; s < notes.spans.count; ++s) anyMarked = anyMarked || notes.On(s).mark;
+    const bool anyMarked = notes.AnySelected();
 
     for (uint32_t s = 0; s < notes.spans.count; ++s) {
         MidiEvent& on = notes.On(s);

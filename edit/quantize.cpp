@@ -31,8 +31,7 @@ bool QuantizeNotes(uint16_t track, const QuantizeSettings& settings) {
     // One copy of the track: the notes move in it and it then takes the place of the track's
     // events, which the engine sorts again.
     NoteSpanCopy notes(g_document.song, track);
-    bool anyMarked = false;
-    for (uint32_t s = 0; s < notes.spans.count && !anyMarked; ++s) anyMarked = notes.On(s).mark != 0;
+    const bool anyMarked = notes.AnySelected();
 
     bool changed = false;
     for (uint32_t s = 0; s < notes.spans.count; ++s) {

@@ -42,6 +42,14 @@ bool RescaleTrack(uint16_t track, uint32_t newDivision, uint32_t oldDivision) {
     return !changed || EditReplaceEvents(track, copy.count, copy.events);
 }
 
+void ScaleTimeRange(uint32_t newDivision, uint32_t oldDivision) {
+    TimeRange& range = g_document.range;
+    const uint64_t startTick = ScaleTicks(range.startTick, newDivision, oldDivision, TickRounding::Down);
+    const uint64_t endTick = ScaleTicks(range.endTick, newDivision, oldDivision, TickRounding::Down);
+    range = TimeRange{static_cast<uint32_t>(std::min<uint64_t>(startTick, UINT32_MAX)),
+                      static_cast<uint32_t>(std::min<uint64_t>(endTick, UINT32_MAX))};
+}
+
 bool ChangeResolution(uint32_t newDivision, bool rescale, int32_t* scrollTick) {
     const uint64_t oldDivision = MidiGet(Song(), MIDI_SONG_DIVISION);
     if (newDivision == 0 || newDivision > UINT16_MAX || oldDivision == 0 || oldDivision == MIDI_FAILURE)
@@ -60,6 +68,7 @@ bool ChangeResolution(uint32_t newDivision, bool rescale, int32_t* scrollTick) {
             done = RescaleTrack(static_cast<uint16_t>(track), newDivision, old);
         if (positionTicks != MIDI_FAILURE)
             positionTicks = ScaleTicks(positionTicks, newDivision, old, TickRounding::Down);
+        if (done) ScaleTimeRange(newDivision, old);
         const uint64_t scroll = ScaleTicks(static_cast<uint64_t>(std::max(*scrollTick, 0)), newDivision, old,
                                            TickRounding::Down);
         if (done) *scrollTick = static_cast<int32_t>(std::min<uint64_t>(scroll, INT32_MAX));

@@ -9,6 +9,9 @@
 // be read or put back.
 bool RescaleTrack(uint16_t track, uint32_t newDivision, uint32_t oldDivision);
 
+// Scales the document's time range by newDivision ÷ oldDivision, as the play position is.
+void ScaleTimeRange(uint32_t newDivision, uint32_t oldDivision);
+
 // Sets the song's division and the document's division cache to `newDivision`. With
 // `rescale`, every tick of every track, the play position and `*scrollTick` are scaled by
 // new ÷ old as well (the position and scroll tick truncated, the scroll tick at most

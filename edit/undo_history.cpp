@@ -4,10 +4,12 @@
 #include "document.h"
 #include "edit_bracket.h"
 #include "meter_map.h"
+#include "resolution_change.h"
 #include "tick_scaling.h"
 #include "track_snapshot.h"
 
 #include <deque>
+#include <string>
 #include <utility>
 
 namespace {
@@ -23,8 +25,10 @@ bool Move(std::deque<EditStep>& from, std::deque<EditStep>& to) {
     const uint32_t divisionBefore = step.songDivision, divisionAfter = step.otherDivision;
     BeginEdit();
     const bool ok = ReplayStep(g_document.song, step);
-    // A resolution change undone or redone takes the play position along with the ticks.
+    // A resolution change undone or redone takes the play position and the range along with the
+    // ticks.
     if (ticksChange && divisionBefore > 0) {
+        ScaleTimeRange(divisionAfter, divisionBefore);
         const uint64_t position = MidiGet(g_document.song, MIDI_SONG_POSITION_TICKS);
         if (position != MIDI_FAILURE)
             MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, ScaleTicks(position, divisionAfter, divisionBefore,
@@ -50,6 +54,26 @@ bool CanRedo() { return !g_document.history.redo.empty(); }
 bool Undo() { return Move(g_document.history.undo, g_document.history.redo); }
 
 bool Redo() { return Move(g_document.history.redo, g_document.history.undo); }
+
+std::vector<std::string> HistoryStepNames() {
+    const EditHistory& history = g_document.history;
+    std::vector<std::string> names;
+    for (const EditStep& step : history.undo) names.push_back(step.name);
+    for (auto step = history.redo.rbegin(); step != history.redo.rend(); ++step) names.push_back(step->name);
+    return names;
+}
+
+size_t HistoryPosition() { return g_document.history.undo.size(); }
+
+bool GoToHistoryPosition(size_t position) {
+    const EditHistory& history = g_document.history;
+    if (position > history.undo.size() + history.redo.size()) return false;
+    while (history.undo.size() > position)
+        if (!Undo()) return false;
+    while (history.undo.size() < position)
+        if (!Redo()) return false;
+    return true;
+}
 
 void ClearHistory() {
     ReleaseHistory(g_document.history);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kLoopPause{5};  // the gap before a looping song starts again
+constexpr std::chrono::milliseconds kLoopPause{5};  // the gap before a whole song that loops starts again
 constexpr double kNanosPerMicro = 1000;
 constexpr double kClocksPerQuarter = 24;
 constexpr double kSixteenthsPerQuarter = 4;
@@ -32,11 +32,11 @@ constexpr int kSevenBits = 7;
 
 double ClockTicks(const MidiSong& song) { return song.division / kClocksPerQuarter; }
 
-// Every clock the position has reached, at the tempo in force: the clock is counted in ticks, so
-// it follows tempo changes and never drifts from the notes.
-void SendDueClocks(MidiSong& song) {
+// Every clock the position has reached, before `limitTicks`, at the tempo in force: the clock is
+// counted in ticks, so it follows tempo changes and never drifts from the notes.
+void SendDueClocks(MidiSong& song, double limitTicks) {
     if (song.clockOut == 0) return;
-    while (song.nextClockTick <= song.positionTicks) {
+    while (song.nextClockTick <= song.positionTicks && song.nextClockTick < limitTicks) {
         SendShort(song, kClockStatus);
         song.nextClockTick += ClockTicks(song);
     }
@@ -44,12 +44,22 @@ void SendDueClocks(MidiSong& song) {
 
 uint32_t ShortMessage(const MidiEvent& e) { return ShortMessageWord(e.status, e.data.bytes[0], e.data.bytes[1]); }
 
+// Keeps count of the notes that sound, for the loop's jump to end them.
+void CountSounding(MidiSong& song, const MidiEvent& e) {
+    uint8_t& sounding = song.soundingNotes[StatusChannel(e.status)][e.data.bytes[0] & kDataByteMask];
+    const bool on = StatusKind(e.status) == kNoteOnStatus && e.data.bytes[1] != 0;
+    if (on && sounding < UINT8_MAX) ++sounding;
+    else if (!on && sounding > 0) --sounding;
+}
+
 // Notes obey mute and solo; the other channel messages always go out, so controllers stay
 // right for when a track is heard again.
 void Act(MidiSong& song, const MidiTrack& track, const MidiEvent& e) {
     if (IsNoteStatus(e.status)) {
         bool audible = (song.soloCount == 0 || track.soloed != 0) && track.muted == 0;
-        if (audible) SendShort(song, ShortMessage(e));
+        if (!audible) return;
+        SendShort(song, ShortMessage(e));
+        CountSounding(song, e);
     } else if (IsChannelStatus(e.status)) {
         SendShort(song, ShortMessage(e));
     } else if (e.status == kMetaTempo) {
@@ -89,7 +99,8 @@ bool PlayerTick(void* user, uint64_t* wantedWakeNanos) {
 }
 
 // Microseconds from the step's clock reading until the first event not yet sent falls due, at
-// the tempo in force (a tempo change is an event of its own); -1 when every track is exhausted.
+// the tempo in force (a tempo change is an event of its own), or the loop's end; -1 when every
+// track is exhausted and no loop's end lies ahead.
 double NextDueUs(const MidiSong& song) {
     bool any = false;
     double nextTick = 0;
@@ -99,10 +110,76 @@ double NextDueUs(const MidiSong& song) {
         if (!any || tick < nextTick) nextTick = tick;
         any = true;
     }
+    if (LoopsRange(song) && song.positionTicks < song.loopEndTicks) {
+        nextTick = any ? std::min<double>(nextTick, song.loopEndTicks) : song.loopEndTicks;
+        any = true;
+    }
     if (!any) return -1;
     if (song.clockOut != 0) nextTick = std::min(nextTick, song.nextClockTick);
     double aheadTicks = nextTick - song.positionTicks;
     return aheadTicks > 0 ? aheadTicks * song.tickTimeUs : 0;
+}
+
+struct Sent {
+    bool consumed = false;
+    bool allFinished = false;  // every track exhausted (also for a song without tracks)
+};
+
+// The emission passes: every event due at the position and before `limitTicks`, track by track,
+// until a pass meets none.
+Sent SendDueEvents(MidiSong& song, double limitTicks) {
+    Sent sent;
+    const size_t trackCount = song.tracks.size();
+    sent.allFinished = trackCount == 0;
+    auto due = [&](const MidiTrack& track) {
+        const double tick = track.events[track.playIndex].tick;
+        return tick <= song.positionTicks && tick < limitTicks;
+    };
+    while (trackCount > 0) {
+        size_t finished = 0, waiting = 0;
+        for (size_t t = 0; t < trackCount; ++t) {
+            MidiTrack& track = song.tracks[t];
+            if (track.playIndex >= track.eventCount) {
+                ++finished;
+                continue;
+            }
+            if (!due(track)) {
+                ++waiting;
+                continue;
+            }
+            // One track sends all its due events before the next track is visited.
+            do {
+                Act(song, track, track.events[track.playIndex]);
+                sent.consumed = true;
+                ++track.playIndex;
+            } while (track.playIndex < track.eventCount && due(track));
+        }
+        if (finished + waiting == trackCount) {
+            sent.allFinished = finished == trackCount;
+            break;
+        }
+    }
+    return sent;
+}
+
+// The loop's jump, `carriedUs` after the loop's end: the notes that sound end, every track goes
+// to the loop's start with what is in force there (programs, controllers, pitch bend, tempo), and
+// the position goes on from the start by the time carried, so the loop keeps its beat.
+void JumpToLoopStart(MidiSong& song, double carriedUs) {
+    EndSoundingNotes(song);
+    SendClockMessage(song, kClockStopStatus);
+    song.positionTicks = song.loopStartTicks;
+    song.positionUs = TicksToMicros(song, song.positionTicks);
+    if (!SendPreparedLoopChase(song))
+        for (size_t t = 0; t < song.tracks.size(); ++t) ChaseTrack(song, static_cast<uint16_t>(t));
+    SetTempo(song, FindTempoSegment(song, SongTimeUnit::Ticks, song.positionTicks).tempoUs);
+    StartClock(song);
+    // A loop shorter than the time carried starts again from its start.
+    const double carriedTicks = carriedUs / song.tickTimeUs;
+    if (song.positionTicks + carriedTicks < song.loopEndTicks) {
+        song.positionTicks += carriedTicks;
+        song.positionUs += carriedUs;
+    }
 }
 
 }  // namespace
@@ -117,46 +194,36 @@ StepResult PlayerStep(MidiSong& song) {
     uint64_t now = clock_counter();
     if (song.lastCounter == 0) song.lastCounter = now;
     double elapsedUs = static_cast<double>(now - song.lastCounter) * 1e6 / static_cast<double>(song.countsPerSecond);
+    const double startTicks = song.positionTicks;
     song.positionTicks += elapsedUs / song.tickTimeUs;
     song.positionUs += elapsedUs;
     song.lastCounter = now;
     double idleUs = static_cast<double>(song.timerPeriodUs) - elapsedUs;
     song.idleTimeUs = idleUs > 0 ? idleUs : 0;
-    SendDueClocks(song);
 
-    bool consumed = false;
-    const size_t trackCount = song.tracks.size();
-    bool allFinished = trackCount == 0;
-    while (trackCount > 0) {
-        size_t finished = 0, waiting = 0;
-        for (size_t t = 0; t < trackCount; ++t) {
-            MidiTrack& track = song.tracks[t];
-            if (track.playIndex >= track.eventCount) {
-                ++finished;
-                continue;
-            }
-            if (song.positionTicks < track.events[track.playIndex].tick) {
-                ++waiting;
-                continue;
-            }
-            // One track sends all its due events before the next track is visited.
-            do {
-                Act(song, track, track.events[track.playIndex]);
-                consumed = true;
-                ++track.playIndex;
-            } while (track.playIndex < track.eventCount && track.events[track.playIndex].tick <= song.positionTicks);
-        }
-        if (finished + waiting == trackCount) {
-            allFinished = finished == trackCount;
-            break;
-        }
-    }
-
+    // A loop's end reached in this step: what lies before it goes out, then the player jumps.
+    const bool loopsRange = LoopsRange(song);
+    const double loopEnd = song.loopEndTicks;
+    const bool reachesLoopEnd = loopsRange && startTicks < loopEnd && song.positionTicks >= loopEnd;
+    const double limitTicks = reachesLoopEnd ? loopEnd : HUGE_VAL;
+    // The time past the end, at the tempo this advance ran at.
+    const double carriedUs = reachesLoopEnd ? (song.positionTicks - loopEnd) * song.tickTimeUs : 0;
+    SendDueClocks(song, limitTicks);
+    Sent sent = SendDueEvents(song, limitTicks);
     // A tempo met in this step shows at once (property 302) and rules the next advance.
     SetTempo(song, song.tempoUs);
+    // Played from past a loop's end, the song goes to the loop's start at its own end; a loop's
+    // end past the song's last event is waited for.
+    if (reachesLoopEnd || (loopsRange && sent.allFinished && startTicks >= loopEnd)) {
+        JumpToLoopStart(song, carriedUs);
+        SendDueClocks(song, loopEnd);
+        SendDueEvents(song, loopEnd);
+        SetTempo(song, song.tempoUs);
+        sent.consumed = true;
+    }
 
-    if (allFinished) {
-        consumed = true;
+    if (sent.allFinished && !loopsRange) {
+        sent.consumed = true;
         SendClockMessage(song, kClockStopStatus);
         if (song.loop != 0) {
             result.loopWait = true;
@@ -168,7 +235,7 @@ StepResult PlayerStep(MidiSong& song) {
     } else {
         result.nextDueUs = NextDueUs(song);
     }
-    result.consumed = consumed;
+    result.consumed = sent.consumed;
     return result;
 }
 

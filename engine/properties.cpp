@@ -130,6 +130,8 @@ MIDIEXPORT uint64_t MIDIAPI MidiGet(MidiSong* handle, uint32_t code) {
         case MIDI_SONG_OUTPUT: return Address(song->midiOut);
         case MIDI_SONG_HEADER: return HeaderCopy(*song);
         case MIDI_SONG_LOOP: return Signed(song->loop);
+        case MIDI_SONG_LOOP_START: return song->loopStartTicks;
+        case MIDI_SONG_LOOP_END: return song->loopEndTicks;
         case MIDI_SONG_CLOCK_OUT: return Signed(song->clockOut);
         case MIDI_SONG_TIMER_PERIOD: return song->timerPeriodUs;
         case MIDI_SONG_STATE: return song->suspended ? MIDI_STATE_SUSPENDED : song->state;
@@ -197,7 +199,17 @@ MIDIEXPORT uint64_t MIDIAPI MidiSet(MidiSong* handle, uint32_t code, uint64_t va
         case MIDI_SONG_LOOP:
             old = Signed(song->loop);
             song->loop = static_cast<int32_t>(value);
+            PrepareLoopChase(*song);
             return old;
+        case MIDI_SONG_LOOP_START:
+        case MIDI_SONG_LOOP_END: {
+            if (value > MidiSong::kLoopWholeSong) return kFailure;
+            uint32_t& ticks = code == MIDI_SONG_LOOP_START ? song->loopStartTicks : song->loopEndTicks;
+            old = ticks;
+            ticks = static_cast<uint32_t>(value);
+            PrepareLoopChase(*song);
+            return old;
+        }
         case MIDI_SONG_CLOCK_OUT:
             old = Signed(song->clockOut);
             song->clockOut = value != 0 ? 1 : 0;

@@ -32,22 +32,43 @@ uint32_t SongEventTotal(const MidiSong& song) {
     return total;
 }
 
-void RebuildTempoIndex(MidiSong& song) {
-    song.tempoIndex.clear();
-    for (size_t t = 0; t < song.tracks.size(); ++t) {
-        const MidiTrack& track = song.tracks[t];
-        for (uint32_t i = 0; i < track.eventCount; ++i) {
-            if (track.events[i].status == kMetaTempo)
-                song.tempoIndex.push_back(MidiTempoEntry{static_cast<uint16_t>(t), i});
-        }
+namespace {
+
+void IndexTrackTempos(MidiSong& song, size_t t) {
+    const MidiTrack& track = song.tracks[t];
+    for (uint32_t i = 0; i < track.eventCount; ++i) {
+        if (track.events[i].status == kMetaTempo)
+            song.tempoIndex.push_back(MidiTempoEntry{static_cast<uint16_t>(t), i});
     }
-    // At one tick the smaller event index comes first, even across tracks.
+}
+
+void SortTempoIndex(MidiSong& song) {
+    // At one tick the smaller event index comes first, even across tracks, then the lower track:
+    // the order never depends on the order the entries were found in.
     std::sort(song.tempoIndex.begin(), song.tempoIndex.end(),
               [&song](const MidiTempoEntry& a, const MidiTempoEntry& b) {
                   uint32_t ta = song.tracks[a.track].events[a.event].tick;
                   uint32_t tb = song.tracks[b.track].events[b.event].tick;
-                  return ta != tb ? ta < tb : a.event < b.event;
+                  if (ta != tb) return ta < tb;
+                  return a.event != b.event ? a.event < b.event : a.track < b.track;
               });
+}
+
+}  // namespace
+
+void RebuildTempoIndex(MidiSong& song) {
+    song.tempoIndex.clear();
+    for (size_t t = 0; t < song.tracks.size(); ++t) IndexTrackTempos(song, t);
+    SortTempoIndex(song);
+}
+
+void RebuildTrackTempos(MidiSong& song, uint16_t track) {
+    std::vector<MidiTempoEntry>& index = song.tempoIndex;
+    index.erase(std::remove_if(index.begin(), index.end(),
+                               [track](const MidiTempoEntry& entry) { return entry.track == track; }),
+                index.end());
+    IndexTrackTempos(song, track);
+    SortTempoIndex(song);
 }
 
 extern "C" {

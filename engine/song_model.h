@@ -49,6 +49,17 @@ struct ForeignChunk {
     std::vector<uint8_t> bytes;
 };
 
+// What a jump to the loop's start sends (the state in force there, as ChaseTrack sends it, track
+// by track) and where it leaves each track. Worked out ahead on the caller's thread, so that the
+// jump on the timer thread only sends it; it holds for the song's change number and the loop's
+// start it was made for (changeId 0: none made).
+struct LoopChase {
+    uint64_t changeId = 0;
+    uint32_t startTicks = 0;
+    std::vector<uint32_t> messages;
+    std::vector<uint32_t> playIndices;
+};
+
 struct MidiSong {
     // Header as stored in the file (big-endian fields kept as raw bytes).
     uint8_t headerId[4];
@@ -76,6 +87,15 @@ struct MidiSong {
     double tickTimeUs = 0;     // microseconds per tick, from the tempo and the division
     double idleTimeUs = 0;     // left of the last step's period
     int32_t loop = 0;
+    // The part a looping song plays over and over (MIDI_SONG_LOOP_START and _END): from the start
+    // tick up to, not including, the end tick. An end of 0 or kLoopWholeSong, or one not after the
+    // start, loops the whole song.
+    uint32_t loopStartTicks = 0;
+    uint32_t loopEndTicks = 0;
+    // Note-ons the player sent and no note-off has ended yet, by channel and key, so that a jump
+    // back to the loop's start ends exactly the notes that sound. All Sound Off clears them.
+    uint8_t soundingNotes[kMidiChannels][kMidiKeys] = {};
+    LoopChase loopChase;
     int32_t clockOut = 0;        // song property MIDI_SONG_CLOCK_OUT
     double nextClockTick = 0;    // where the next MIDI clock falls due while playing
     uint32_t soloCount = 0;  // tracks soloed; while none is, every unmuted track sounds
@@ -106,7 +126,13 @@ struct MidiSong {
     static constexpr uint32_t kDefaultTempoUs = 500000;  // 120 beats per minute
     static constexpr uint32_t kNoSolo = 0xFFFFFFFFu;
     static constexpr uint64_t kDefaultTimerPeriodUs = 1000;  // also the shortest accepted
+    static constexpr uint32_t kLoopWholeSong = 0xFFFFFFFFu;
 };
+
+// Whether the song loops a part of itself rather than the whole song.
+inline bool LoopsRange(const MidiSong& song) {
+    return song.loop != 0 && song.loopEndTicks != MidiSong::kLoopWholeSong && song.loopEndTicks > song.loopStartTicks;
+}
 
 constexpr uint8_t kMetaEndOfTrack = MIDI_META_END_OF_TRACK;
 constexpr uint8_t kMetaTempo = MIDI_META_TEMPO;
@@ -185,6 +211,9 @@ bool UnregisterSong(MidiSong* song);
 // Song-wide helpers used by several files.
 uint32_t SongEventTotal(const MidiSong& song);
 void RebuildTempoIndex(MidiSong& song);
+// The same after a change of one track's events alone: only that track is read again, so an
+// edit of one track of a large song does not cost a pass over every track.
+void RebuildTrackTempos(MidiSong& song, uint16_t track);
 // The tempo a tempo event sets; false for one that cannot set a tempo (fewer than three
 // data bytes, or a zero tempo), which the engine then passes over.
 bool TempoEventValue(const MidiEvent& event, uint32_t* tempoUs);
@@ -225,7 +254,16 @@ void FreeSong(MidiSong* song);
 // Output control, on a locked song.
 void SendShort(MidiSong& song, uint32_t message);
 void SilenceAll(MidiSong& song);
+// A note-off for every note the player sent that still sounds (soundingNotes), one per note-on.
+void EndSoundingNotes(MidiSong& song);
 void ChaseTrack(MidiSong& song, uint16_t track);
+// The loop's chase worked out for the song as it is (on the caller's thread: it allocates), when
+// the song loops a range; called where the loop or the song may have changed (setting the loop or
+// its ends, MidiResume).
+void PrepareLoopChase(MidiSong& song);
+// Sends the prepared chase and sets every track's play index by it; false, doing nothing, when
+// none was prepared for the song and the loop's start as they are.
+bool SendPreparedLoopChase(MidiSong& song);
 // All Sound Off on the channels where `track` has (channelsWithNotes) or lacks a note-on.
 void SilenceTrackChannels(MidiSong& song, uint32_t track, bool channelsWithNotes);
 

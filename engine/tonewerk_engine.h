@@ -133,6 +133,17 @@ typedef struct MidiFilterRecord {
  * a song position pointer whenever the position is set (Stop, the pointer and Continue while it
  * plays). A song that loops stops and starts again at its end. 0 (the default): none. */
 #define MIDI_SONG_CLOCK_OUT 327
+/* Read and write, in ticks: the part of the song that a looping song (property 319) plays over
+ * and over, from MIDI_SONG_LOOP_START up to (not including) MIDI_SONG_LOOP_END. When the play
+ * position reaches the end, the notes the player sounds are ended with note-offs, every track
+ * goes to the start with what is in force there (programs, controllers and pitch bend sent as a
+ * seek sends them, and the tempo), and play goes on at once with the time past the end carried
+ * over, without the whole song's pause. The end may lie past the song's last event: the silence
+ * up to it is played. Played from past the end, the song plays to its own end and then goes to
+ * the start. An end of 0 or MIDI_FAILURE, or one not after the start, loops the whole song. Both
+ * are 0 at first; a value beyond 32 bits is refused; the result is the old value. */
+#define MIDI_SONG_LOOP_START 328
+#define MIDI_SONG_LOOP_END 329
 
 /* Track properties (MidiTrackGet, MidiTrackSet). */
 #define MIDI_TRACK_PLAY_INDEX 300

@@ -44,7 +44,7 @@ MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
 
 void AfterTrackChange(MidiSong& song, uint16_t track) {
     song.tracks[track].changeId = song.changeId = NextChangeId();
-    RebuildTempoIndex(song);
+    RebuildTrackTempos(song, track);
     if (!song.suspended) ChaseTrack(song, track);
 }
 

@@ -2,6 +2,7 @@
 
 #include "change_notice.h"
 #include "controls.h"
+#include "drum_tracks.h"
 #include "settings.h"
 #include "settings_window.h"
 
@@ -110,11 +111,14 @@ void OpenSettings() {
     choice.scalePercent = scale >= kUiScaleMin && scale <= kUiScaleMax && scale % kUiScaleStep == 0 ? scale : 0;
     choice.theme = CurrentTheme();
     choice.middleC = CurrentMiddleCName();
+    choice.drumHit = DrumHitGrid();
     if (!OpenSettingsWindow(MainWindow(), &choice)) return;
     SetSetting("scale", choice.scalePercent > 0 ? std::to_string(choice.scalePercent) : "auto");
     SetSetting("theme", choice.theme == kThemeDark ? "dark" : "light");
     if (choice.middleC == kMiddleCNumbered) SetSettingValues("middlec", {});
     else SetSetting("middlec", kMiddleCTexts[choice.middleC]);
+    SetDrumHitGrid(choice.drumHit);
+    SetSetting("drumhit", std::to_string(DrumHitGrid()));
     SaveSettings();
     SetMiddleCName(choice.middleC);
     ApplyTheme(choice.theme);

@@ -6,21 +6,30 @@
 #include "decoder_window.h"
 #include "division_combo.h"
 #include "document.h"
+#include "edit_bracket.h"
+#include "event_list_window.h"
 #include "file_commands.h"
 #include "file_facts.h"
 #include "filter_window.h"
 #include "help_window.h"
 #include "idle_loop.h"
 #include "input_commands.h"
+#include "marker_window.h"
+#include "midi_function_windows.h"
+#include "midi_functions.h"
 #include "modal_questions.h"
+#include "note_inspector.h"
 #include "note_operations.h"
 #include "quantize_window.h"
 #include "resolution_change.h"
+#include "section_commands.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
 #include "track_commands.h"
 #include "transport_sync.h"
 #include "undo_history.h"
+#include "undo_history_window.h"
+#include "velocity_window.h"
 #include "view.h"
 #include "zoom.h"
 
@@ -133,12 +142,28 @@ void OpenQuantize() {
     FocusView();
 }
 
+// Shaping velocities and controllers: the lane's line tool and its curve, and the velocity window
+// for the current track; the keyboard then goes back to the piano roll.
+void ToggleLineTool() { g_view.lineTool = !g_view.lineTool; }
+void ToggleCurvedLines() { g_view.curvedLines = !g_view.curvedLines; }
+void OpenVelocity() {
+    OpenVelocityWindow(MainWindow(), g_view.currentTrack);
+    FocusView();
+}
+
 void UndoStep() { Undo(); }
 void RedoStep() { Redo(); }
 void ZoomIn() { ZoomTimeAtPlayLine(1); }
 void ZoomOut() { ZoomTimeAtPlayLine(-1); }
 void TallerKeys() { ZoomKeys(1); }
 void ShorterKeys() { ZoomKeys(-1); }
+
+// The MIDI functions that ask for numbers open their window for the current track; the keyboard
+// then goes back to the piano roll.
+void RunMidiFunction(void (*open)(Fl_Window*, uint16_t)) {
+    open(MainWindow(), g_view.currentTrack);
+    FocusView();
+}
 
 // What the shell does after a command: the buttons show the player's and the tools' state,
 // and the view is repainted.
@@ -211,7 +236,51 @@ constexpr Command kCommands[] = {
     {kCmdThru, ToggleThru, kAfterButtons},
     {kCmdMetronome, ToggleMetronome, kAfterButtons},
     {kCmdStepInput, ToggleStepInput, kAfterButtons | kAfterRepaint},
+    // The time range (the player's loop follows it, loop_range.h) and the markers.
+    {kCmdRangeStart, SetRangeStartAtPlayPosition, kAfterRepaint},
+    {kCmdRangeEnd, SetRangeEndAtPlayPosition, kAfterRepaint},
+    {kCmdClearRange, ClearTimeRange, kAfterRepaint},
+    {kCmdPreviousMarker, GoToPreviousStop, kAfterRepaint},
+    {kCmdNextMarker, GoToNextStop, kAfterRepaint},
+    {kCmdAddMarker, AddMarkerAtPlayPosition, kAfterRepaint},
+    {kCmdMarkerList, [] { ShowMarkerList([](uint32_t tick) { GoToTick(tick); }); }, kAfterNothing},
+    // The event list and the undo history: windows of their own beside the main one.
+    {kCmdEventList, [] { ShowEventList(MainWindow(), []() -> uint32_t { return g_view.currentTrack; }); },
+     kAfterNothing},
+    {kCmdUndoHistory, [] { ShowUndoHistory(MainWindow()); }, kAfterNothing},
+    // Track operations and the drum mark (track_commands.h).
+    {kCmdDuplicateTrack, DuplicateCurrentTrack, kAfterRepaint},
+    {kCmdMergeTracks, MergeChosenTracks, kAfterRepaint},
+    {kCmdSplitByChannel, SplitCurrentTrackByChannel, kAfterRepaint},
+    {kCmdSplitByKey, SplitCurrentTrackByKey, kAfterRepaint},
+    {kCmdDrumTrack, ToggleDrumTrack, kAfterButtons | kAfterRepaint},
+    // Lines in the lane and the velocity window.
+    {kCmdLineTool, ToggleLineTool, kAfterNothing},
+    {kCmdCurvedLines, ToggleCurvedLines, kAfterNothing},
+    {kCmdVelocity, OpenVelocity, kAfterRepaint},
+    {kCmdCycleReplaces, TogglePassReplaces, kAfterNothing},
+    // The note inspector and the MIDI functions. Select the Same Key takes the keys of the selected
+    // notes, or the key under the pointer when none is selected.
+    {kCmdNoteInspector, [] { ShowNoteInspector(!NoteInspectorShown()); }, kAfterButtons | kAfterRepaint},
+    {kCmdHumanize, [] { RunMidiFunction(OpenHumanizeWindow); }, kAfterRepaint},
+    {kCmdLegato, [] { LegatoNotes(g_view.currentTrack); }, kAfterRepaint},
+    {kCmdFixedLength, [] { RunMidiFunction(OpenFixedLengthWindow); }, kAfterRepaint},
+    {kCmdTransposeBy, [] { RunMidiFunction(OpenTransposeWindow); }, kAfterRepaint},
+    {kCmdSelectKeys, [] { RunMidiFunction(OpenSelectKeysWindow); }, kAfterRepaint},
+    {kCmdSelectVelocities, [] { RunMidiFunction(OpenSelectVelocitiesWindow); }, kAfterRepaint},
+    {kCmdSelectChannel, [] { RunMidiFunction(OpenSelectChannelWindow); }, kAfterRepaint},
+    {kCmdSelectSameKey, [] { SelectSameKeys(g_view.currentTrack, g_view.mouseKey); }, kAfterRepaint},
+    // Section edits across every track: the range's time, bars at the play position, the
+    // section clipboard (section_commands.h).
+    {kCmdInsertBars, InsertBarsAtPlayPosition, kAfterRepaint},
+    {kCmdInsertRangeTime, InsertRangeTime, kAfterRepaint},
+    {kCmdDeleteRangeTime, DeleteRangeTime, kAfterRepaint},
+    {kCmdCopyRange, CopyRange, kAfterNothing},
+    {kCmdCutRange, CutRange, kAfterRepaint},
+    {kCmdPasteRangeInsert, PasteRangeInsertingTime, kAfterRepaint},
+    {kCmdPasteRangeOver, PasteRangeOver, kAfterRepaint},
 };
+
 
 const Command* FindCommand(int id) {
     for (const Command& command : kCommands)
@@ -227,7 +296,10 @@ void RunCommand(int id) {
     if (id <= kCmdInstrumentName || IsComboBox(id)) FocusView();
     unsigned after = kAfterRepaint;
     if (const Command* command = FindCommand(id)) {
+        // The undo steps that the command makes without naming them take its menu label.
+        SetCommandStepName(UiString(CommandLabel(id)).c_str());
         command->run();
+        SetCommandStepName(nullptr);
         after = command->after;
     } else if (id >= kModeSelect && id <= kModeLast) {
         g_view.noteLengthMode = static_cast<NoteLengthMode>(id);

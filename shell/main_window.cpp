@@ -6,9 +6,11 @@
 #include "controls.h"
 #include "division_combo.h"
 #include "document.h"
+#include "event_list_window.h"
 #include "file_commands.h"
 #include "grid_names.h"
 #include "help_window.h"
+#include "marker_window.h"
 #include "idle_loop.h"
 #include "input_commands.h"
 #include "menu_bar.h"
@@ -18,7 +20,10 @@
 #include "shortcuts.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
+#include "track_list.h"
+#include "track_list_menu.h"
 #include "transport_sync.h"
+#include "undo_history_window.h"
 #include "view.h"
 
 #include <FL/Fl.H>
@@ -210,6 +215,7 @@ Fl_Window* CreateMainWindow() {
     window->copy_label(UiString(kUiProgramName).c_str());
     window->callback(OnCloseRequest);
     CreateViewWidgets(ToolbarHeight(), window->w(), window->h());
+    SetTrackListMenu(ShowTrackListMenu);
     CreateMenuBar(window->w())->textsize(Scaled(kFontSize + 2));
     BuildCombos();
     BuildButtons();
@@ -252,6 +258,9 @@ void DestroyMainWindow() {
     // and song that the lines below release.
     g_parts.window.reset();
     DestroyHelpWindow();
+    DestroyMarkerListWindow();
+    DestroyEventListWindow();
+    DestroyUndoHistoryWindow();
     ForgetMenuBar();
     ForgetViewWidgets();
     ForgetControls();

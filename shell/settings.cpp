@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "controls.h"
 #include "document.h"
+#include "drum_tracks.h"
 #include "midi_out.h"
 #include "user_folders.h"
 #include "view.h"
@@ -184,6 +185,7 @@ void ApplyRememberedView() {
     SetKeyZoomPercent(SettingNumber("keyzoom", static_cast<int>(g_view.keyZoomPercent)));
     const int grid = SettingNumber("grid", g_view.grid);
     if (grid >= kGridOff && grid < kGridOff + kGridCount) SetGrid(static_cast<GridId>(grid));
+    SetDrumHitGrid(SettingNumber("drumhit", DrumHitGrid()));
     // The layout keeps the panels within the window; these only keep out what no screen has.
     g_view.trackListWidth = std::clamp(SettingNumber("panel.tracklist", g_view.trackListWidth), 0, kLargestPanel);
     g_view.laneHeight = std::clamp(SettingNumber("panel.lane", g_view.laneHeight), 0, kLargestPanel);

@@ -59,6 +59,9 @@ constexpr Shortcut kViewKeys[] = {
     {FL_Up, 0, kCmdTransposeUp}, {FL_Down, 0, kCmdTransposeDown},
     {FL_Page_Up, 0, kCmdOctaveUp}, {FL_Page_Down, 0, kCmdOctaveDown},
     {'q', 0, kQuantizeNowEntry},
+    // The time range's ends at the play position, the steps to the markers, a new marker.
+    {'[', 0, kCmdRangeStart}, {']', 0, kCmdRangeEnd},
+    {',', 0, kCmdPreviousMarker}, {'.', 0, kCmdNextMarker}, {'m', 0, kCmdAddMarker},
 };
 
 // Space plays, or pauses a song that plays, or ends a take.
@@ -79,9 +82,18 @@ bool SendToView(int event) {
     return view->handle(event) != 0;
 }
 
+// A box that takes typed text keeps the keys it types and edits with (Space, R, Home, End);
+// keys with Ctrl or Alt and the function keys still run their commands.
+bool TypedIntoBox() {
+    const int key = Fl::event_key();
+    return dynamic_cast<Fl_Input_*>(Fl::focus()) != nullptr && (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == 0 &&
+           !(key >= FL_F + 1 && key <= FL_F_Last);
+}
+
 int Dispatch(int event, Fl_Window* window) {
     const bool main = window != nullptr && window == MainWindow() && Fl::modal() == nullptr;
-    if (main && event == FL_KEYBOARD && (RunShortcut(Fl::event_key(), Fl::event_state()) || SendToView(event)))
+    if (main && event == FL_KEYBOARD && !TypedIntoBox() &&
+        (RunShortcut(Fl::event_key(), Fl::event_state()) || SendToView(event)))
         return 1;
     if (main && event == FL_KEYUP && SendToView(event)) return 1;
     return Fl::handle_(event, window);

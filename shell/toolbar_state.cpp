@@ -5,8 +5,11 @@
 #include "controls.h"
 #include "division_combo.h"
 #include "document.h"
+#include "drum_tracks.h"
 #include "idle_loop.h"
 #include "input_commands.h"
+#include "loop_range.h"
+#include "note_inspector.h"
 #include "text_resources.h"
 #include "track_summaries.h"
 #include "transport_sync.h"
@@ -50,6 +53,7 @@ void RefreshTrackEntries() {
 }
 
 void OnChangeNotice(unsigned notices) {
+    KeepLoopRange();
     if (notices & kNoticeTracks) {
         RefreshToolbar();  // covers every other notice
         return;
@@ -74,6 +78,11 @@ bool ButtonChecked(int id) {
     case kCmdTransportFollow: return CurrentTransportMode() == TransportMode::kFollow;
     case kCmdTransportLead: return CurrentTransportMode() == TransportMode::kLead;
     case kCmdMidiClock: return ClockOutChosen(g_document.outputDevice);
+    case kCmdNoteInspector: return NoteInspectorShown();
+    case kCmdDrumTrack: return IsDrumTrack(g_view.currentTrack);
+    case kCmdLineTool: return g_view.lineTool;
+    case kCmdCurvedLines: return g_view.curvedLines;
+    case kCmdCycleReplaces: return InputToggleOn(kCmdCycleReplaces);
     default: break;
     }
     if (!IsButton(id) || !Control(id)) return false;

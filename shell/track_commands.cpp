@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "document.h"
+#include "drum_tracks.h"
 #include "edit_bracket.h"
 #include "input_box.h"
 #include "meta_texts.h"
@@ -9,9 +10,12 @@
 #include "new_tracks.h"
 #include "text_resources.h"
 #include "toolbar_state.h"
+#include "track_list.h"
+#include "track_operations.h"
 #include "view.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,26 @@ void EditText(uint16_t track, uint64_t flag, int titleLine, int promptLine) {
     std::string text = ReadMetaText(track, flag);
     if (InputBox(MainWindow(), UiString(titleLine), UiString(promptLine), text, kMaxMetaBytes) == kInputBoxOk)
         ReplaceMetaText(track, flag, text);
+    RefreshToolbar();
+}
+
+void Tell(int line, int command) {
+    ModalMessage(UiString(line), UiString(CommandLabel(command)), ModalButtons::Ok, ModalIcon::Information);
+}
+
+// Says why an operation was not done; with it done, `current` becomes the current track.
+void Finish(TrackOperationResult result, int command, uint32_t current) {
+    switch (result) {
+    case TrackOperationResult::kDone: SelectTrack(current); break;
+    case TrackOperationResult::kTooManyTracks:
+        Tell(command == kCmdDuplicateTrack ? kUiTooManyTracks : kUiTooManyTracksToSplit, command);
+        break;
+    case TrackOperationResult::kNothingToSplit:
+        Tell(command == kCmdSplitByKey ? kUiNoNotesToSplit : kUiNoChannelsToSplit, command);
+        break;
+    case TrackOperationResult::kTooFewTracks: Tell(kUiMergeNeedsTwo, command); break;
+    case TrackOperationResult::kFailed: break;
+    }
     RefreshToolbar();
 }
 
@@ -89,3 +113,25 @@ void EditTrackNumber() {
     EndEdit();
     RefreshToolbar();
 }
+
+void DuplicateCurrentTrack() {
+    const uint32_t track = g_view.currentTrack;
+    Finish(DuplicateTrack(track), kCmdDuplicateTrack, track + 1);
+}
+
+void MergeChosenTracks() {
+    const std::vector<uint32_t> chosen = ChosenTracks();
+    Finish(MergeTracks(chosen), kCmdMergeTracks, chosen.empty() ? 0 : chosen.front());
+}
+
+void SplitCurrentTrackByChannel() {
+    const uint32_t track = g_view.currentTrack;
+    Finish(SplitTrackByChannel(track), kCmdSplitByChannel, track + 1);
+}
+
+void SplitCurrentTrackByKey() {
+    const uint32_t track = g_view.currentTrack;
+    Finish(SplitTrackByKey(track), kCmdSplitByKey, track + 1);
+}
+
+void ToggleDrumTrack() { MarkDrumTrack(g_view.currentTrack, !IsDrumTrack(g_view.currentTrack)); }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -89,6 +90,8 @@ void SetPenStyle(bool dotted) {
 // outline cannot show.
 int ClampX(int x) { return std::clamp(x, -2, g_objects.width + 2); }
 int ClampY(int y) { return std::clamp(y, -2, g_objects.height + 2); }
+
+int TruncY(double y) { return ClampY(static_cast<int>(std::clamp(y, -1e6, 1e6))); }
 
 // The box cut to just beyond the drawing's edges; false when nothing of it is left.
 bool ClampBox(ViewBox* box) {
@@ -224,6 +227,24 @@ void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush) {
     if (!UsePen(pen)) return;
     each(false, [](int x, int y, int w, int h) { fl_rect(x, y, w, h); });
     each(true, [](int x, int y, int w, int h) { fl_rectf(x, y, w, h); });
+}
+
+void DrawLinesThrough(const std::vector<ViewPoint>& points, ViewBox clip, Pen pen) {
+    if (points.size() < 2 || !ClampBox(&clip) || !UsePen(pen)) return;
+    fl_push_clip(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    for (size_t k = 1; k < points.size(); ++k) {
+        // Each piece cut to the clip's columns first: coordinates far outside do not fit the
+        // window system's 16 bits.
+        ViewPoint a = points[k - 1], b = points[k];
+        if (a.x > b.x) std::swap(a, b);
+        if (b.x < clip.left || a.x >= clip.right) continue;
+        auto yAt = [&a, &b](int x) {
+            return b.x == a.x ? a.y : TruncY(a.y + (b.y - a.y) * (static_cast<double>(x) - a.x) / (b.x - a.x));
+        };
+        const int left = std::max(a.x, clip.left), right = std::min(b.x, clip.right);
+        fl_line(left, yAt(left), right, yAt(right));
+    }
+    fl_pop_clip();
 }
 
 void DrawVerticalLine(int x, int top, int bottom, Pen pen) {

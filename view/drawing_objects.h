@@ -49,6 +49,11 @@ struct ViewBox {
 void DrawBoxes(const std::vector<ViewBox>& boxes, Pen pen, Brush brush);
 // A vertical line from (x, top) down to bottom, bottom left out.
 void DrawVerticalLine(int x, int top, int bottom, Pen pen);
+// Lines joining the points one after the other, drawn only inside `clip`.
+struct ViewPoint {
+    int x, y;
+};
+void DrawLinesThrough(const std::vector<ViewPoint>& points, ViewBox clip, Pen pen);
 // Text whose cell's top edge is at y. Centred text has x in its middle; an opaque text first
 // fills its cell with white.
 void DrawViewText(int x, int y, const std::string& text, uint32_t colour, bool centred, bool opaque);

@@ -23,6 +23,9 @@ void Move(int32_t tickDelta, int32_t keyDelta) { MoveNotes(g_view.currentTrack, 
 
 bool Ctrl() { return Fl::event_state(FL_CTRL) != 0; }
 
+// The range and marker keys work without Ctrl, Alt or Meta only.
+bool Plain() { return Fl::event_state(FL_CTRL | FL_ALT | FL_META) == 0; }
+
 bool AnyNoteMarked(uint16_t track) {
     const EventCopy copy(g_document.song, track);
     for (uint32_t i = 0; i < copy.count; ++i)
@@ -72,6 +75,7 @@ bool OnKeyDown(int key, bool repeat) {
     case kKeyEscape:
         v.dragState = kDragNone;
         v.anchorTick = v.anchorKey = -1;
+        ClearTimeRange();
         break;
     case kKeyPageUp:
     case kKeyPageDown:
@@ -98,6 +102,21 @@ bool OnKeyDown(int key, bool repeat) {
     case 'X':
         if (!Ctrl()) return false;
         CutSelection(track);
+        break;
+    case kKeyOpenBracket:
+    case kKeyCloseBracket:
+    case kKeyComma:
+    case kKeyPeriod:
+        if (!Plain()) return false;
+        if (key == kKeyOpenBracket) SetRangeStartAtPlayPosition();
+        else if (key == kKeyCloseBracket) SetRangeEndAtPlayPosition();
+        else if (key == kKeyComma) GoToPreviousStop();
+        else GoToNextStop();
+        break;
+    case 'M':
+        // M is no piano letter. A held M asks once.
+        if (!Plain()) return false;
+        if (!repeat) AddMarkerAtPlayPosition();
         break;
     case 'Q':
         // Ctrl+Q is the shell's; Q is no piano letter. A held Q quantizes once, as a strength

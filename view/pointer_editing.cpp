@@ -4,9 +4,11 @@
 
 #include "appearance.h"
 #include "change_notice.h"
+#include "drum_tracks.h"
 #include "edit_bracket.h"
 #include "engine_copies.h"
 #include "lane_values.h"
+#include "note_inspector.h"
 #include "note_operations.h"
 #include "note_preview.h"
 #include "view_internal.h"
@@ -42,8 +44,7 @@ void Redraw() { NotifyChange(kNoticeRedraw); }
 void TakeFocus() { FocusView(); }
 
 void SetLaneValueAt(int y) {
-    // A value a pixel at 100 %, as many as the UI scale gives it above.
-    int value = kLaneTop - TruncToInt(std::floor((y - g_view.lane.top) / Scaled(1.0)));
+    int value = LaneValueAtY(y);
     if (value < 0 || value > kLaneTop) return;
     if (Fl::event_state(FL_SHIFT)) value = kLaneCentre;
     g_view.valueTipValue = value;
@@ -241,11 +242,20 @@ void TakeTrackOfNoteAt(int32_t tick, int32_t key) {
 // bottom it goes.
 void DragLaneSplitter(int y) {
     constexpr int kHideBelowPixels = 12;
-    const int height = g_view.lane.bottom - y - ScrollBarWidth() / 2;
+    const int height = g_view.lane.bottom - y - ScrollBarWidth() / 2 - NoteInspectorHeight();
     SetLaneHeight(height < Scaled(kHideBelowPixels) ? 0 : height);
 }
 
 void MoveViewFromOverview(int x) { SetScrollTick(OverviewTickAt(x)); }
+
+// A click of a draw mode on a drum track: on a hit (its diamond reaches half a key row either
+// side of its start) it removes the hit, elsewhere it adds one of the drum hit length.
+void ClickDrumHit(uint16_t track) {
+    const ViewState& v = g_view;
+    const int64_t reach = TruncToInt(v.pixelsPerKey / 2 / v.pixelsPerTick);
+    if (RemoveDrumHit(track, v.mouseKey, int64_t{v.mouseTick} - reach, int64_t{v.mouseTick} + reach)) return;
+    InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey, DrumHitTicks(ViewDivision()));
+}
 
 }  // namespace
 
@@ -262,7 +272,11 @@ void OnLeftButtonDown(int x, int y) {
     v.anchorTick = v.mouseTick = XToTick(x);
     v.anchorKey = v.mouseKey = YToKey(y);
     switch (HitTestArea(x, y)) {
-    case kRegionRuler: MovePlayPosition(); break;
+    case kRegionRuler:
+        // A press moves the play position and may begin a range; Shift extends the range alone.
+        if (!BeginRangeDrag()) MovePlayPosition();
+        v.dragState = kDragRange;
+        break;
     case kRegionStrip: v.dragState = kDragStrip; break;
     case kRegionKeyboard:
         PreviewNoteOn(v.anchorKey);
@@ -272,7 +286,9 @@ void OnLeftButtonDown(int x, int y) {
         if (v.noteLengthMode == kModeSelect) TakeTrackOfNoteAt(v.anchorTick, v.anchorKey);
         v.dragState = v.noteLengthMode == kModeSelect ? SelectNotes() : kDragInsert;
         break;
-    case kRegionLane: SetLaneValueAt(y); break;
+    case kRegionLane:
+        if (!StartLaneLine(y)) SetLaneValueAt(y);
+        break;
     case kRegionOverview:
         v.dragState = kDragOverview;
         MoveViewFromOverview(x);
@@ -310,7 +326,9 @@ void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
     } else if (v.dragState != kDragNone) {
         if (v.dragState == kDragRubberBand) SelectNotesIn(copy.Get());
         AutoScrollHorizontally();
-        if (v.dragState != kDragStrip) AutoScrollVertically();
+        if (v.dragState == kDragRange) FollowRangeDrag();
+        if (v.dragState != kDragStrip && v.dragState != kDragLaneLine && v.dragState != kDragRange)
+            AutoScrollVertically();
         UpdateViewScale();
     } else if (area == kRegionLane) {
         if (leftButtonDown) SetLaneValueAt(y);
@@ -329,10 +347,12 @@ void OnLeftButtonUp() {
     case kDragResize: ResizeNotes(track, v.resizedEndTick, v.resizedEndTick + DragTickDelta()); break;
     case kDragMove: MoveNotes(track, DragTickDelta(), v.mouseKey - v.anchorKey); break;
     case kDragInsert:
-        InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey,
-                   NoteLengthTicks(v.noteLengthMode, ViewDivision()));
+        if (IsDrumTrack(track)) ClickDrumHit(track);
+        else InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey, NoteLengthTicks(v.noteLengthMode, ViewDivision()));
         break;
     case kDragStrip: EditStripEvent(); break;
+    case kDragRange: EndRangeDrag(); break;
+    case kDragLaneLine: FinishLaneLine(); break;
     default: break;
     }
     v.valueTipShown = false;

@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "drawing_objects.h"
+#include "drum_tracks.h"
 #include "engine_copies.h"
 #include "midi_message.h"
 #include "paint_index.h"
@@ -9,6 +10,7 @@
 #include "signatures.h"
 #include "text_resources.h"
 #include "track_summaries.h"
+#include "velocity_tools.h"
 #include "view_internal.h"
 
 #include <algorithm>
@@ -146,6 +148,19 @@ void DrawDragOutline(int64_t t, int64_t u, int key, int32_t x1, int32_t y1, int3
     }
 }
 
+// A drum track's hit: a diamond as high as the key's row, centred on the note's start, whatever
+// the note's length and the zoom.
+void DrawDrumHit(int32_t x, int32_t top, int32_t bottom, Brush brush) {
+    std::vector<ViewBox> rows;
+    const int32_t height = bottom - top;
+    for (int32_t row = 0; row < height; ++row) {
+        const int32_t half = std::min(row, height - 1 - row);
+        // Without a pen a box fills one pixel less each way.
+        rows.push_back({x - half, top + row, x + half + 2, top + row + 2});
+    }
+    DrawBoxes(rows, kPenNull, brush);
+}
+
 // The index of the last event at or before the tick, by halving on the song's event ticks;
 // -1 when even the first event lies after it.
 int64_t LastIndexAtOrBefore(MidiSong* song, uint16_t track, uint64_t count, int64_t tick) {
@@ -274,6 +289,7 @@ int32_t DrawTrackContent() {
     const int64_t trackEndTick = endTick == MIDI_FAILURE ? copy.events[copy.count - 1].tick : static_cast<int64_t>(endTick);
 
     BankState bank = firstIndex > 0 ? BankStateAt(v.currentTrack, firstIndex) : BankState{};
+    const bool drums = IsDrumTrack(v.currentTrack);
     int64_t lastLabelEnd = 0;
     int labelRow = 0;
     const double laneBarWidth = v.pixelsPerTick * ViewDivision() * kLaneBarQuarters + 1;
@@ -297,7 +313,7 @@ int32_t DrawTrackContent() {
             u = last >= 0 && last < copy.count ? int64_t{copy.events[last].tick} : trackEndTick;
             width = u - t;
             if (t + width < leftmost) continue;
-            if (v.controllerLane == kLaneVelocity) hasLaneValue = true, laneValue = e.data.bytes[1];
+            if (v.controllerLane == kLaneVelocity) hasLaneValue = true, laneValue = ShownVelocity(v.currentTrack, e);
         } else if (record.kind == MIDI_FLAG_CONTROL_CHANGE) {
             const uint8_t controller = e.data.bytes[0], value = e.data.bytes[1];
             if (controller == kBankSelectMsbController) bank.msb = value;
@@ -329,7 +345,8 @@ int32_t DrawTrackContent() {
             // A row may reach 4 pixels below the note area, never above it.
             if (y1 >= v.notes.top && y2 <= v.notes.bottom + 4) {
                 const int32_t x2 = TickToX(static_cast<double>(u));
-                DrawBox(x, y1, x2, y2, kPenBlack, e.mark ? kBrushRed : kBrushBlue);
+                if (drums) DrawDrumHit(x, y1, y2, e.mark ? kBrushRed : kBrushBlue);
+                else DrawBox(x, y1, x2, y2, kPenBlack, e.mark ? kBrushRed : kBrushBlue);
                 if (e.mark && (v.dragState == kDragResize || v.dragState == kDragMove))
                     DrawDragOutline(t, u, key, x, y1, x2, y2);
             }

@@ -4,6 +4,8 @@
 #include "change_notice.h"
 #include "document.h"
 #include "drawing_objects.h"
+#include "track_identity.h"
+#include "track_operations.h"
 #include "track_summaries.h"
 #include "view.h"
 #include "view_internal.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -32,6 +36,27 @@ const Fl_Color kSwitchOnColour = fl_rgb_color(255, 200, 64);
 MidiSong* Song() { return g_document.song; }
 
 uint32_t TrackCount() { return static_cast<uint32_t>(CurrentSongState().trackCount); }
+
+// The chosen tracks by their numbers, the track a Shift-click runs from, and a count of the
+// choice's changes for the list's drawing.
+struct Choice {
+    std::set<uint64_t> ids;
+    uint64_t anchorId = 0;
+    uint64_t version = 0;
+};
+Choice g_choice;
+TrackListMenu g_menu = nullptr;
+
+void ChooseAlone(uint32_t track) {
+    g_choice.ids = {TrackId(Song(), track)};
+    g_choice.anchorId = TrackId(Song(), track);
+    ++g_choice.version;
+}
+
+// A current track that is not chosen was made current elsewhere: it is chosen alone.
+void FollowCurrentTrack() {
+    if (!g_choice.ids.count(TrackId(Song(), g_view.currentTrack))) ChooseAlone(g_view.currentTrack);
+}
 
 // Column bounds of a row of a list whose rows are `width` pixels wide.
 struct Columns {
@@ -80,9 +105,17 @@ public:
 private:
     void DrawRow(uint32_t track, int top, const Columns& columns);
     void Choose(uint32_t track);
+    void ChooseOneMoreOrLess(uint32_t track);
+    void ChooseRun(uint32_t track);
+    void Chosen();
+    // The row under client y, kept within the song's tracks.
+    uint32_t RowAt(int y) const;
+    void DrawDropLine();
     void FindTyped(const char* text);
     Fl_Scrollbar* bar_;
     bool sizing_ = false;
+    // A row pressed with the plain left button, which a drag moves to the row under the pointer.
+    int64_t draggedTrack_ = -1, dropTrack_ = -1;
     uint32_t shownCurrent_ = UINT32_MAX;
     std::string typed_;
     std::chrono::steady_clock::time_point lastTyped_{};
@@ -115,7 +148,9 @@ void TrackListBox::DrawRow(uint32_t track, int top, const Columns& c) {
     const TrackRow row = TrackListRow(track);
     const bool current = track == g_view.currentTrack;
     const ViewColours& colours = ThemeColours();
-    fl_color(current ? FL_SELECTION_COLOR : Colour(track % 2 ? colours.listRowOdd : colours.listRowEven));
+    const Fl_Color ground = Colour(track % 2 ? colours.listRowOdd : colours.listRowEven);
+    // Tracks chosen beside the current one lie half in its colour.
+    fl_color(current ? FL_SELECTION_COLOR : TrackChosen(track) ? fl_color_average(FL_SELECTION_COLOR, ground, 0.5f) : ground);
     fl_rectf(x(), top, RowsWidth(), Scaled(kRowHeight));
     fl_color(current ? FL_WHITE : Colour(colours.listText));
     const int left = x();
@@ -138,6 +173,8 @@ uint64_t TrackListBox::Signature() const {
     mix(key.changeId);
     mix(key.trackCount);
     mix(g_view.currentTrack);
+    mix(g_choice.version);
+    mix(static_cast<uint64_t>(dropTrack_));
     mix(g_first);
     mix(TrackReadingsVersion());
     mix(CurrentTheme());
@@ -164,6 +201,7 @@ void TrackListBox::draw() {
         DrawRow(track, top, columns);
     fl_color(Colour(ThemeColours().listRowEven));
     if (top < y() + h()) fl_rectf(x(), top, RowsWidth(), y() + h() - top);
+    DrawDropLine();
     // The grip that sizes the list.
     fl_draw_box(FL_UP_BOX, x() + w() - Scaled(kGripWidth), y(), Scaled(kGripWidth), h(), FL_BACKGROUND_COLOR);
     fl_pop_clip();
@@ -185,11 +223,63 @@ void TrackListBox::KeepCurrentInView() {
     else if (current >= g_first + page) g_first = current - page + 1;
 }
 
-void TrackListBox::Choose(uint32_t track) {
-    SelectTrack(track);
+// Where a dragged row goes: a line at the top edge of the row it takes the place of when it
+// moves up, at the bottom edge when it moves down.
+void TrackListBox::DrawDropLine() {
+    if (draggedTrack_ < 0 || dropTrack_ < 0 || dropTrack_ == draggedTrack_ || dropTrack_ < g_first) return;
+    const int row = static_cast<int>(dropTrack_ - g_first) + (dropTrack_ > draggedTrack_ ? 1 : 0);
+    const int lineY = y() + row * Scaled(kRowHeight) - (dropTrack_ > draggedTrack_ ? Scaled(2) : 0);
+    if (lineY >= y() + h()) return;
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_rectf(x(), lineY, RowsWidth(), Scaled(2));
+}
+
+uint32_t TrackListBox::RowAt(int pointerY) const {
+    const int64_t row = g_first + static_cast<int64_t>(std::floor(double(pointerY - y()) / Scaled(kRowHeight)));
+    return static_cast<uint32_t>(std::clamp<int64_t>(row, 0, std::max<int64_t>(TrackCount(), 1) - 1));
+}
+
+void TrackListBox::Chosen() {
     KeepCurrentInView();
     redraw();
     NotifyChange(kNoticeButtons | kNoticeRedraw);
+}
+
+void TrackListBox::Choose(uint32_t track) {
+    SelectTrack(track);
+    ChooseAlone(g_view.currentTrack);
+    Chosen();
+}
+
+// Ctrl-click: a track not chosen is added and becomes current; a chosen one is left out, and
+// when it was current the first chosen track left becomes current. The last one stays. A run
+// of Shift-click then starts from the current track.
+void TrackListBox::ChooseOneMoreOrLess(uint32_t track) {
+    const std::vector<uint32_t> chosen = ChosenTracks();
+    const uint64_t id = TrackId(Song(), track);
+    if (!g_choice.ids.count(id)) {
+        g_choice.ids.insert(id);
+        g_choice.anchorId = id;
+        SelectTrack(track);
+    } else if (chosen.size() > 1) {
+        g_choice.ids.erase(id);
+        if (track == g_view.currentTrack) SelectTrack(chosen.front() == track ? chosen[1] : chosen.front());
+        g_choice.anchorId = TrackId(Song(), g_view.currentTrack);
+    }
+    ++g_choice.version;
+    Chosen();
+}
+
+// Shift-click: the tracks from the last one clicked to this one, which becomes current.
+void TrackListBox::ChooseRun(uint32_t track) {
+    FollowCurrentTrack();
+    const int32_t anchor = TrackWithId(Song(), g_choice.anchorId);
+    const uint32_t from = anchor < 0 ? g_view.currentTrack : static_cast<uint32_t>(anchor);
+    g_choice.ids.clear();
+    for (uint32_t t = std::min(from, track); t <= std::max(from, track); ++t) g_choice.ids.insert(TrackId(Song(), t));
+    ++g_choice.version;
+    SelectTrack(track);
+    Chosen();
 }
 
 std::string Lower(std::string text) {
@@ -237,14 +327,26 @@ int TrackListBox::handle(int event) {
         take_focus();
         const uint32_t track = g_first + static_cast<uint32_t>((ey - y()) / Scaled(kRowHeight));
         if (track >= TrackCount()) return 1;
+        if (Fl::event_button() == FL_RIGHT_MOUSE) {
+            if (!TrackChosen(track)) Choose(track);
+            if (g_menu) g_menu(ex, ey);
+            return 1;
+        }
         const Columns c = ColumnsFor(RowsWidth());
         const int column = ex - x();
         if (column >= c.muteLeft && column < c.muteLeft + Scaled(kSwitchWidth)) {
             MidiTrackSet(Song(), track, MIDI_TRACK_MUTED, MidiTrackGet(Song(), track, MIDI_TRACK_MUTED) == 1 ? 0 : 1);
         } else if (column >= c.soloLeft && column < c.soloLeft + Scaled(kSwitchWidth)) {
             MidiTrackSet(Song(), track, MIDI_TRACK_SOLOED, MidiTrackGet(Song(), track, MIDI_TRACK_SOLOED) == 1 ? 0 : 1);
+        } else if (Fl::event_state(FL_CTRL)) {
+            ChooseOneMoreOrLess(track);
+            return 1;
+        } else if (Fl::event_state(FL_SHIFT)) {
+            ChooseRun(track);
+            return 1;
         } else {
             Choose(track);
+            draggedTrack_ = dropTrack_ = track;
             return 1;
         }
         redraw();
@@ -252,13 +354,24 @@ int TrackListBox::handle(int event) {
         return 1;
     }
     case FL_DRAG:
+        if (draggedTrack_ >= 0 && RowAt(ey) != dropTrack_) {
+            dropTrack_ = RowAt(ey);
+            redraw();
+        }
         if (!sizing_) return 1;
         g_view.trackListWidth = std::max(ex - x(), Scaled(kMinListWidth));
         RelayoutView();
         return 1;
-    case FL_RELEASE:
+    case FL_RELEASE: {
         sizing_ = false;
+        const int64_t from = draggedTrack_, to = dropTrack_;
+        draggedTrack_ = dropTrack_ = -1;
+        if (from >= 0 && to >= 0 && from != to &&
+            MoveTrack(static_cast<uint32_t>(from), static_cast<uint32_t>(to)) == TrackOperationResult::kDone)
+            Choose(static_cast<uint32_t>(to));
+        redraw();
         return 1;
+    }
     case FL_MOUSEWHEEL:
         ScrollTrackList(Fl::event_dy() * 3);
         return 1;
@@ -351,3 +464,26 @@ ViewRect TrackListCellRect(uint32_t track, TrackListCell cell) {
     default: return {left, top, left + g_list->RowsWidth(), bottom};
     }
 }
+
+std::vector<uint32_t> ChosenTracks() {
+    FollowCurrentTrack();
+    std::vector<uint32_t> tracks;
+    std::vector<uint64_t> found;
+    const uint32_t count = TrackCount();
+    for (uint32_t track = 0; track < count && found.size() < g_choice.ids.size(); ++track) {
+        const uint64_t id = TrackId(Song(), track);
+        if (!g_choice.ids.count(id)) continue;
+        tracks.push_back(track);
+        found.push_back(id);
+    }
+    // Tracks removed since leave the choice.
+    if (found.size() < g_choice.ids.size()) g_choice.ids = std::set<uint64_t>(found.begin(), found.end());
+    return tracks;
+}
+
+bool TrackChosen(uint32_t track) {
+    FollowCurrentTrack();
+    return g_choice.ids.count(TrackId(Song(), track)) != 0;
+}
+
+void SetTrackListMenu(TrackListMenu menu) { g_menu = menu; }

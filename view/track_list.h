@@ -1,13 +1,16 @@
 // The track list beside the piano roll: a row per track with its number, colour, name,
 // channels, instrument, number of notes and its mute and solo switches. A click or Up/Down
 // makes a track current, typing finds a track by its name, and a drag on its right edge sizes
-// it. It draws only the rows it shows.
+// it. Ctrl-click and Shift-click choose several tracks, a row dragged up or down moves its track
+// there, and the right button opens the shell's menu of track commands. It draws only the rows
+// it shows.
 #pragma once
 
 #include "view_state.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Fl_Widget;
 
@@ -37,3 +40,14 @@ int TrackListPageRows();
 // empty rectangle for a row not shown.
 enum TrackListCell : int { kCellRow, kCellMute, kCellSolo };
 ViewRect TrackListCellRect(uint32_t track, TrackListCell cell);
+
+// The chosen tracks, in ascending order: the current track and those that Ctrl-click (one
+// track more or less) and Shift-click (the run from the last track clicked) added. A plain
+// click, a key, or any other change of the current track chooses it alone. The choice follows
+// the tracks by their numbers (track_identity.h), so it holds through moves of tracks.
+std::vector<uint32_t> ChosenTracks();
+bool TrackChosen(uint32_t track);
+// What a right click on a row runs once the row's track is chosen: the shell's menu, at the
+// client position of the click.
+using TrackListMenu = void (*)(int x, int y);
+void SetTrackListMenu(TrackListMenu menu);

@@ -92,6 +92,7 @@ void OnRightButtonUp();
 enum ViewKey : int {
     kKeyEscape = 27, kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36,
     kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyDelete = 46, kKeyBackspace = 8,
+    kKeyComma = 188, kKeyPeriod = 190, kKeyOpenBracket = 219, kKeyCloseBracket = 221,
 };
 bool OnKeyDown(int key, bool repeat);
 void OnKeyUp(int key);
@@ -105,6 +106,21 @@ DragState SelectNotes();
 void EditStripEvent();
 // The right button on the event strip: removes the category's event at the anchor tick.
 void DeleteAtAnchor();
+
+// The song's time range (g_document.range, time_range.cpp): each change repaints and tells the
+// shell, which keeps the player's loop on it. The commands set its start or end at the play
+// position (a start at or after the end leaves it empty until an end after it is set).
+void SetTimeRange(TimeRange range);
+void ClearTimeRange();
+void SetRangeStartAtPlayPosition();
+void SetRangeEndAtPlayPosition();
+// The play position to a tick (the view scrolls there when it lies outside), to the marker or
+// bar line before or after it (markers.h), and a marker added there in the current track with
+// the name the input box asks for, as one undo step (marker_stops.cpp).
+void GoToTick(int64_t tick);
+void GoToPreviousStop();
+void GoToNextStop();
+void AddMarkerAtPlayPosition();
 
 // Scrolling, zoom and following playback.
 //

@@ -51,6 +51,21 @@ void DrawOverview();
 int64_t OverviewTickAt(int x);
 // The take under way, over the notes (take_preview.cpp).
 void DrawTakeInProgress();
+// Lines across the lane (lane_line.cpp): the lane value 0-127 at a client y (beyond 0-127
+// outside the lane); at a press in the lane, whether it starts a line drag (the line tool on or
+// Ctrl held), which it then does; the release's edit; and the line shown while dragging.
+int LaneValueAtY(int y);
+bool StartLaneLine(int y);
+void FinishLaneLine();
+void DrawLaneLine();
 // Lays the view out again in the window size last given, after the track list, the overview or
 // the lane changed size.
 void RelayoutView();
+// The time range in the ruler (time_range.cpp), at g_view's pointer. A press begins a drag and
+// says whether Shift extended the range, which leaves the play position where it is; the drag
+// follows the pointer once it moved a few pixels; a release without a move clears the range.
+bool BeginRangeDrag();
+void FollowRangeDrag();
+void EndRangeDrag();
+// The range on the ruler, behind the notes and on the overview; before the grid is drawn.
+void DrawTimeRange();

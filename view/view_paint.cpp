@@ -7,6 +7,7 @@
 #include "change_notice.h"
 #include "drawing_objects.h"
 #include "meter_map.h"
+#include "note_inspector.h"
 #include "program_names.h"
 #include "track_list.h"
 #include "track_summaries.h"
@@ -256,6 +257,7 @@ int32_t PaintBackBuffer() {
     DrawBox(v.notes.left, v.notes.top, v.notes.right, v.notes.bottom, kPenBlack, kBrushWhite);
     DrawBox(v.lane.left, v.lane.top, v.lane.right, v.lane.bottom, kPenBlack, kBrushWhite);
     DrawOverview();
+    DrawTimeRange();
     const MeterMap& meter = CurrentMeterMap();
     DrawGrid(meter);
     DrawOtherTracks();
@@ -272,6 +274,7 @@ int32_t PaintBackBuffer() {
     if ((double(v.mouseTick) - v.scrollTick) * v.pixelsPerTick >= 0)
         DrawVerticalLine(TickToX(v.mouseTick), v.notes.top + 1, v.notes.bottom - 1, kPenGreen);
     if (v.dragState == kDragRubberBand) DrawRubberBand();
+    if (v.dragState == kDragLaneLine) DrawLaneLine();
     if (v.noteLengthMode != kModeSelect) DrawInsertOutline();
     DrawKeyboard();
     EndBackBufferPass();
@@ -329,14 +332,18 @@ void LayoutView(int top, int width, int height) {
     v.overview = {left, top, width, rollTop};
     v.ruler = {left, rollTop, width, rollTop + Scaled(kRulerHeight)};
     v.strip = {left, v.ruler.bottom, width, v.ruler.bottom + Scaled(kStripHeight)};
-    const int lane = std::clamp(v.laneHeight, 0, std::max(height - bar - Scaled(kMinNotesHeight) - v.strip.bottom, 0));
-    const int notesBottom = height - bar - lane;
+    // The note inspector's row, when shown, lies between the horizontal bar and the lane.
+    const int inspector = NoteInspectorHeight();
+    const int lane =
+        std::clamp(v.laneHeight, 0, std::max(height - bar - inspector - Scaled(kMinNotesHeight) - v.strip.bottom, 0));
+    const int notesBottom = height - bar - inspector - lane;
     v.keyboard = {left, v.strip.bottom, left + Scaled(kKeyboardWidth), notesBottom};
     v.notes = {left + Scaled(kKeyboardWidth), v.strip.bottom, width - bar, notesBottom};
     v.laneSplitter = {left, notesBottom, left + Scaled(kKeyboardWidth), notesBottom + bar};
     v.lane = {left + Scaled(kKeyboardWidth), height - lane, width, height};
     if (Fl_Widget* roll = ViewWidget()) roll->resize(left, top, std::max(width - left, 0), std::max(height - top, 0));
     PlaceTrackList(v.trackList, v.trackListShown);
+    PlaceNoteInspector({v.notes.left, notesBottom + bar, width, notesBottom + bar + inspector});
     // A bar that moved is drawn anew where it now stands, which the view's paint leaves to it
     // (the lane's splitter moves both).
     if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal)) {
@@ -374,6 +381,7 @@ void PaintView() {
     }
     // The list follows what the view shows: edits, undo, the current track, mute and solo.
     RedrawTrackList();
+    RefreshNoteInspector();
     // The title shows the time under the pointer.
     NotifyChange(kNoticeTitle);
 }

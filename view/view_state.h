@@ -27,6 +27,8 @@ enum EventCategory : int {
 enum DragState : int {
     kDragNone = 0, kDragRubberBand = 1, kDragResize = 3, kDragMove = 4, kDragInsert = 5, kDragStrip = 6,
     kDragLaneSplitter = 7, kDragOverview = 8,
+    kDragLaneLine = 20,  // a line drawn across the lane, from the anchor to the pointer
+    kDragRange = 30,     // the time range chosen in the ruler
 };
 // Region codes of HitTestArea. The splitter is the bar left of the horizontal scroll bar,
 // between the keyboard column and the lane's left edge.
@@ -77,12 +79,15 @@ struct ViewState {
     bool valueTipShown = false;      // the lane value just set, beside the pointer
     int32_t valueTipValue = 0;
     int32_t cursorIndex = 0;         // 0 arrow, 1 hand, 2 up arrow, 3 size-all, 4 size west-east
+    int32_t anchorLaneValue = -1;    // the lane value 0-127 where a line drag was pressed
     // Tools.
     uint16_t currentTrack = 0;
     NoteLengthMode noteLengthMode = kModeSelect;
     EventCategory eventCategory = kCategoryProgram;
     ControllerLane controllerLane = kLaneVelocity;
     GridId grid = kDefaultGrid;  // what drawing, moving, resizing and the strip snap to
+    bool lineTool = false;       // a drag in the lane draws a line (so does one with Ctrl held)
+    bool curvedLines = false;    // lines drawn in the lane ease in and out
     // Following playback.
     bool userScrolling = false;
     bool playStateShown = false;

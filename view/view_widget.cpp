@@ -4,6 +4,7 @@
 
 #include "appearance.h"
 #include "change_notice.h"
+#include "note_inspector.h"
 #include "note_preview.h"
 #include "track_list.h"
 #include "zoom.h"
@@ -53,6 +54,10 @@ int KeyCodeOf(int flKey) {
     case FL_Down: return kKeyDown;
     case FL_Delete: return kKeyDelete;
     case FL_BackSpace: return kKeyBackspace;
+    case ',': return kKeyComma;
+    case '.': return kKeyPeriod;
+    case '[': return kKeyOpenBracket;
+    case ']': return kKeyCloseBracket;
     default: break;
     }
     if (flKey >= '0' && flKey <= '9') return flKey;
@@ -117,6 +122,7 @@ void CreateViewWidgets(int top, int windowWidth, int windowHeight) {
     g_widgets.horizontal->type(FL_HORIZONTAL);
     g_widgets.vertical = new Fl_Scrollbar(1, 1, 1, 1);
     CreateTrackList();
+    CreateNoteInspector();
 }
 
 void ForgetViewWidgets() {
@@ -125,6 +131,7 @@ void ForgetViewWidgets() {
     g_widgets.roll = nullptr;
     g_widgets.vertical = g_widgets.horizontal = nullptr;
     ForgetTrackList();
+    ForgetNoteInspector();
 }
 
 void ResizeView(int top, int windowWidth, int windowHeight) { LayoutView(top, windowWidth, windowHeight); }

@@ -85,13 +85,23 @@ TEST_F(ResolutionTest, HalvingAndDoublingBringsEvenTicksBack) {
     EXPECT_EQ(TimingOf(), (Timing{{0, 0x90}, {10, 0x80}, {96, 0x90}, {190, 0x80}, {190, 0x2F}}));
 }
 
-TEST_F(ResolutionTest, PlayPositionAndScrollTickFollowTruncated) {
+TEST_F(ResolutionTest, PlayPositionRangeAndScrollTickFollowTruncated) {
     Use(96, {NoteOn(0, 60, 90), NoteOff(1000, 60)});
     MidiSet(Song(), MIDI_SONG_POSITION_TICKS, 301);
+    g_document.range = TimeRange{192, 385};
     int32_t scrollTick = 97;
     ASSERT_TRUE(ChangeResolution(32, true, &scrollTick));
     EXPECT_EQ(MidiGet(Song(), MIDI_SONG_POSITION_TICKS), 100u);
     EXPECT_EQ(scrollTick, 32);
+    EXPECT_EQ(g_document.range.startTick, 64u);
+    EXPECT_EQ(g_document.range.endTick, 128u);
+    // Undone and redone, the range goes along.
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(g_document.range.startTick, 192u);
+    EXPECT_EQ(g_document.range.endTick, 384u);
+    ASSERT_TRUE(Redo());
+    EXPECT_EQ(g_document.range.endTick, 128u);
+    g_document.range = TimeRange{};
 }
 
 TEST_F(ResolutionTest, ScrollTickStopsAtTheLargestItCanHold) {

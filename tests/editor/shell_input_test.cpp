@@ -5,6 +5,7 @@
 
 #include "command_table.h"
 #include "input_commands.h"
+#include "loop_range.h"
 #include "metronome.h"
 #include "midi_in.h"
 #include "midi_out.h"
@@ -235,6 +236,56 @@ TEST_F(InputTest, ATakeWhoseTrackWasRemovedGoesIntoANewTrack) {
     EXPECT_EQ(NoteEvents(1), 2u);
     ASSERT_FALSE(ModalScriptLog().empty());
     EXPECT_EQ(ModalScriptLog().back().text, UiString(kUiTakeInNewTrack));
+}
+
+// Recording with a range while the song loops it: the song plays the range again and again and
+// each pass records from its start, the passes merged or the last that recorded kept. The range
+// lasts 4 s (40 beats of 100 ms) so that a phrase played at once is in the first pass however
+// busy the machine.
+TEST_F(InputTest, CycleRecordingMergesOrReplacesItsPasses) {
+    constexpr uint32_t kRangeStart = 4 * 96, kRangeEnd = kRangeStart + 40 * 96;
+    jack_test::Client keyboard("keyboard");
+    ConnectToOwnPort(keyboard);
+    for (const bool replaces : {false, true}) {
+        SCOPED_TRACE(replaces ? "each pass replaces" : "passes merge");
+        Use({Tempo(0, kFastTempoUs), NoteOn(kRangeStart + 96, 40, 90), NoteOff(kRangeStart + 120, 40)});
+        capture_ = midi_out_open_capture();
+        MidiSet(Song(), MIDI_SONG_OUTPUT, reinterpret_cast<uintptr_t>(capture_));
+        if (InputToggleOn(kCmdCycleReplaces) != replaces) RunCommand(kCmdCycleReplaces);
+        g_document.range = TimeRange{kRangeStart, kRangeEnd};
+        MidiSet(Song(), MIDI_SONG_LOOP, 1);
+        KeepLoopRange();
+        StartTake();
+        keyboard.Send(Hex("90 3C 64"));
+        keyboard.Send(Hex("80 3C 00"));
+        ASSERT_TRUE(RunUntil([] { return Taken() == 2; }));
+        ASSERT_EQ(TakeInProgress()->events[0].pass, 0u);
+        ASSERT_TRUE(RunUntil([] { return TakeInProgress()->pass >= 1; }));
+        keyboard.Send(Hex("90 3E 50"));
+        keyboard.Send(Hex("80 3E 00"));
+        ASSERT_TRUE(RunUntil([replaces] {
+            return Taken() == (replaces ? 2u : 4u) && TakeInProgress()->events[0].bytes[1] == (replaces ? 0x3E : 0x3C);
+        }));
+        // The song's own note sounds in both passes.
+        ASSERT_TRUE(RunUntil([this] {
+            size_t songNotes = 0;
+            for (uint32_t message : Captured(0x90)) songNotes += ((message >> 8) & 0x7F) == 40 && (message >> 16) != 0;
+            return songNotes >= 2;
+        }));
+        RunCommand(kCmdStop);
+        std::vector<uint8_t> keys;
+        for (const Ev& e : Body())
+            if (e.status == 0x90 && e.data[1] != 0) keys.push_back(e.data[0]);
+        std::sort(keys.begin(), keys.end());
+        const std::vector<uint8_t> expected = replaces ? std::vector<uint8_t>{40, 62} : std::vector<uint8_t>{40, 60, 62};
+        EXPECT_EQ(keys, expected);
+        for (const Ev& e : Body())
+            if (e.status == 0x90) {
+                EXPECT_GE(e.tick, kRangeStart);
+                EXPECT_LT(e.tick, kRangeEnd);
+            }
+    }
+    RunCommand(kCmdCycleReplaces);
 }
 
 // A server of each test's own, the process's only one, as a user's is.

@@ -5,11 +5,13 @@
 #include "combo_values.h"
 #include "division_combo.h"
 #include "menu_bar.h"
+#include "note_inspector.h"
 #include "note_operations.h"
 #include "recent_files.h"
 #include "settings.h"
 #include "shortcuts.h"
 
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Menu_Bar.H>
 
@@ -163,6 +165,30 @@ TEST_F(DesktopKeysTest, KeysActAfterEveryBox) {
         EXPECT_TRUE(SendKey(FL_Up));
         EXPECT_EQ(Keys(), (std::vector<int>{kKeyA + 1, kKeyB + 1}));
     }
+}
+
+// A box that takes text keeps the keys it types: Space goes into the note inspector's box rather
+// than playing the song; Ctrl+Z still undoes.
+TEST_F(DesktopKeysTest, ATextBoxKeepsTheKeysItTypes) {
+    Use({NoteOn(0, kKeyA, 90), NoteOff(96, kKeyA)});
+    RunCommand(kCmdNoteInspector);
+    ASSERT_TRUE(NoteInspectorShown());
+    EXPECT_TRUE(SendKey('a', FL_CTRL));
+    EXPECT_TRUE(SendKey(FL_Up));
+    PaintView();
+    Fl_Input* box = NoteInspectorBox(kNoteVelocity);
+    box->value("");
+    ASSERT_TRUE(box->take_focus());
+    Fl::e_keysym = ' ';
+    Fl::e_state = 0;
+    Fl::e_text = const_cast<char*>(" ");
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, MainWindow());
+    EXPECT_NE(MidiGet(Song(), MIDI_SONG_STATE), MIDI_STATE_PLAYING);
+    EXPECT_STREQ(box->value(), " ");
+    EXPECT_TRUE(SendKey('z', FL_CTRL));
+    EXPECT_EQ(Keys(), (std::vector<int>{kKeyA}));
+    RunCommand(kCmdNoteInspector);
 }
 
 // With nothing selected the arrows and the page keys scroll: up and down by a key or an

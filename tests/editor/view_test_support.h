@@ -87,6 +87,13 @@ protected:
         ASSERT_TRUE(Undo());
         EXPECT_EQ(Body(), before);
     }
+    // ExpectStep, and then redo bringing `after` back exactly.
+    void ExpectStepAndRedo(const std::vector<Ev>& before, const std::vector<Ev>& after) {
+        ExpectStep(before, after);
+        if (before == after) return;
+        ASSERT_TRUE(Redo());
+        EXPECT_EQ(Body(), after);
+    }
 
     // The toolkit's own mouse event on the main window at client (x, y), with the modifier keys
     // of `state`; the left button is down from FL_PUSH to FL_RELEASE.
