@@ -104,5 +104,9 @@ enum UiStringId : int {
     kUiNoSectionCopied = 358, kUiTooManyTracksToPaste = 359, kUiPastLastTick = 360, kUiSectionEditFailed = 361,
     // The marker list: its title, and its line for a song without markers.
     kUiMarkerListTitle = 334, kUiNoMarkers = 335,
+    // Undo steps of the mouse's edits.
+    kUiStepMoveNotes = 474, kUiStepNoteLength = 475, kUiStepDrawNote = 476, kUiStepDrumHit = 477,
+    kUiStepStripEvent = 478, kUiStepLaneValue = 479, kUiStepLaneLine = 480, kUiStepEraseLane = 481,
+    kUiStepEraseStripEvent = 482,
 };
 constexpr int kUiStringCount = 500;

@@ -3,7 +3,9 @@
 #include "command_table.h"
 #include "controls.h"
 #include "document.h"
+#include "edit_bracket.h"
 #include "input_commands.h"
+#include "text_resources.h"
 #include "track_list.h"
 #include "view.h"
 
@@ -90,11 +92,29 @@ bool TypedIntoBox() {
            !(key >= FL_F + 1 && key <= FL_F_Last);
 }
 
+// The menu label of the command that a key of the piano roll stands for; -1 for other keys.
+int ViewKeyLabel(int key, int state) {
+    for (const Shortcut& shortcut : kViewKeys)
+        if (shortcut.key == key && shortcut.modifiers == (state & kModifiers))
+            return shortcut.id == kQuantizeNowEntry ? kUiQuantizeTitle : CommandLabel(shortcut.id);
+    return -1;
+}
+
+int HandleKey(int event, Fl_Window* window) {
+    if (!TypedIntoBox() && (RunShortcut(Fl::event_key(), Fl::event_state()) || SendToView(event))) return 1;
+    return Fl::handle_(event, window);
+}
+
 int Dispatch(int event, Fl_Window* window) {
     const bool main = window != nullptr && window == MainWindow() && Fl::modal() == nullptr;
-    if (main && event == FL_KEYBOARD && !TypedIntoBox() &&
-        (RunShortcut(Fl::event_key(), Fl::event_state()) || SendToView(event)))
-        return 1;
+    if (main && event == FL_KEYBOARD) {
+        // The undo step of a piano-roll key takes the name of the command it stands for.
+        const int label = ViewKeyLabel(Fl::event_key(), Fl::event_state());
+        if (label >= 0) SetCommandStepName(UiString(label).c_str());
+        const int handled = HandleKey(event, window);
+        if (label >= 0) SetCommandStepName(nullptr);
+        return handled;
+    }
     if (main && event == FL_KEYUP && SendToView(event)) return 1;
     return Fl::handle_(event, window);
 }

@@ -3,6 +3,7 @@
 #include "view.h"
 
 #include "change_notice.h"
+#include "edit_bracket.h"
 #include "engine_copies.h"
 #include "midi_message.h"
 #include "note_operations.h"
@@ -10,6 +11,7 @@
 #include "quantize.h"
 #include "quantize_window.h"
 #include "step_input.h"
+#include "text_resources.h"
 #include "zoom.h"
 
 #include <FL/Fl.H>
@@ -49,8 +51,14 @@ void MoveOrScroll(int key, int32_t sixteenth) {
     };
     for (const Step& step : kSteps) {
         if (step.key != key) continue;
-        if (AnyNoteMarked(g_view.currentTrack))
-            Move(step.tickDelta * sixteenth, step.keyDelta);
+        if (AnyNoteMarked(g_view.currentTrack) && step.tickDelta != 0) {
+            // Moves in time have no command of their own to name their step.
+            SetCommandStepName(UiString(kUiStepMoveNotes).c_str());
+            Move(step.tickDelta * sixteenth, 0);
+            SetCommandStepName(nullptr);
+        } else if (AnyNoteMarked(g_view.currentTrack)) {
+            Move(0, step.keyDelta);
+        }
         else if (step.scrollRequest >= 0)
             OnVerticalScroll(step.scrollRequest, g_view.keyPosition);
         else

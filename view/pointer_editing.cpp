@@ -11,6 +11,7 @@
 #include "note_inspector.h"
 #include "note_operations.h"
 #include "note_preview.h"
+#include "text_resources.h"
 #include "view_internal.h"
 
 #include <FL/Fl.H>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,13 @@ MidiSong* Song() { return g_document.song; }
 bool Playing() { return MidiGet(Song(), MIDI_SONG_STATE) == MIDI_STATE_PLAYING; }
 
 void Redraw() { NotifyChange(kNoticeRedraw); }
+
+// The undo step that a mouse action makes takes the action's name, as a command's takes its label.
+void AsStep(int name, const std::function<void()>& edit) {
+    SetCommandStepName(UiString(name).c_str());
+    edit();
+    SetCommandStepName(nullptr);
+}
 
 void TakeFocus() { FocusView(); }
 
@@ -287,7 +296,7 @@ void OnLeftButtonDown(int x, int y) {
         v.dragState = v.noteLengthMode == kModeSelect ? SelectNotes() : kDragInsert;
         break;
     case kRegionLane:
-        if (!StartLaneLine(y)) SetLaneValueAt(y);
+        if (!StartLaneLine(y)) AsStep(kUiStepLaneValue, [y] { SetLaneValueAt(y); });
         break;
     case kRegionOverview:
         v.dragState = kDragOverview;
@@ -331,8 +340,9 @@ void OnMouseMove(int x, int y, bool leftButtonDown, bool rightButtonDown) {
             AutoScrollVertically();
         UpdateViewScale();
     } else if (area == kRegionLane) {
-        if (leftButtonDown) SetLaneValueAt(y);
-        else if (rightButtonDown) EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick);
+        if (leftButtonDown) AsStep(kUiStepLaneValue, [y] { SetLaneValueAt(y); });
+        else if (rightButtonDown)
+            AsStep(kUiStepEraseLane, [&v] { EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick); });
     }
     ShowCursor(CursorFor(area, copy));
     // While the song plays, the follower repaints.
@@ -344,15 +354,22 @@ void OnLeftButtonUp() {
     AllSoundOff();
     const uint16_t track = v.currentTrack;
     switch (v.dragState) {
-    case kDragResize: ResizeNotes(track, v.resizedEndTick, v.resizedEndTick + DragTickDelta()); break;
-    case kDragMove: MoveNotes(track, DragTickDelta(), v.mouseKey - v.anchorKey); break;
-    case kDragInsert:
-        if (IsDrumTrack(track)) ClickDrumHit(track);
-        else InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey, NoteLengthTicks(v.noteLengthMode, ViewDivision()));
+    case kDragResize:
+        AsStep(kUiStepNoteLength, [&v, track] { ResizeNotes(track, v.resizedEndTick, v.resizedEndTick + DragTickDelta()); });
         break;
-    case kDragStrip: EditStripEvent(); break;
+    case kDragMove: AsStep(kUiStepMoveNotes, [&v, track] { MoveNotes(track, DragTickDelta(), v.mouseKey - v.anchorKey); }); break;
+    case kDragInsert:
+        if (IsDrumTrack(track)) {
+            AsStep(kUiStepDrumHit, [track] { ClickDrumHit(track); });
+        } else {
+            AsStep(kUiStepDrawNote, [&v, track] {
+                InsertNote(track, SnapDrawnNoteTick(v.mouseTick), v.mouseKey, NoteLengthTicks(v.noteLengthMode, ViewDivision()));
+            });
+        }
+        break;
+    case kDragStrip: AsStep(kUiStepStripEvent, EditStripEvent); break;
     case kDragRange: EndRangeDrag(); break;
-    case kDragLaneLine: FinishLaneLine(); break;
+    case kDragLaneLine: AsStep(kUiStepLaneLine, FinishLaneLine); break;
     default: break;
     }
     v.valueTipShown = false;
@@ -368,8 +385,10 @@ void OnRightButtonDown(int x, int y) {
     v.anchorTick = v.mouseTick = XToTick(x);
     v.anchorKey = v.mouseKey = YToKey(y);
     switch (HitTestArea(x, y)) {
-    case kRegionStrip: DeleteAtAnchor(); break;
-    case kRegionLane: EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick); break;
+    case kRegionStrip: AsStep(kUiStepEraseStripEvent, DeleteAtAnchor); break;
+    case kRegionLane:
+        AsStep(kUiStepEraseLane, [&v] { EraseLaneEvents(v.currentTrack, v.controllerLane, v.mouseTick); });
+        break;
     default: break;
     }
     TakeFocus();

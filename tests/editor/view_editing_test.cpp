@@ -439,6 +439,30 @@ TEST_F(EditingTest, ToolkitButtonsAndKeysReachTheHandlers) {
     EXPECT_EQ(Notes().size(), 6u);
 }
 
+// The undo history names each step by what made it: a drag of the mouse, a drawn note, a key of
+// the piano roll by the command it stands for.
+TEST_F(EditingTest, MouseAndKeyStepsAreNamedByWhatMadeThem) {
+    ShowMainWindow();
+    UpdateViewScale();
+    ClearHistory();
+    Press(120, 62);
+    DragTo(130, 63);
+    OnLeftButtonUp();
+    g_view.noteLengthMode = static_cast<NoteLengthMode>(kModeFirstLength + 2);
+    Click(400, 70);
+    g_view.noteLengthMode = kModeSelect;
+    Click(120, 63);
+    EXPECT_TRUE(SendKey(FL_Up));
+    EXPECT_TRUE(SendKey(FL_Right));
+    EXPECT_TRUE(SendKey(FL_Delete));
+    std::vector<std::string> names;
+    for (const EditStep& step : g_document.history.undo) names.push_back(step.name);
+    const std::vector<std::string> expected = {UiString(kUiStepMoveNotes), UiString(kUiStepDrawNote),
+                                               UiString(kUiFirstCommandLabel + kCmdTransposeUp),
+                                               UiString(kUiStepMoveNotes), UiString(kUiFirstCommandLabel + kCmdDelete)};
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(PreviewTest, UndoAndRedoKeysNeverSoundALetter) {
     Use({Msg1(0, 0xC0, 1), NoteOn(0, 60, 90), NoteOff(10, 60)});
     Attach();
