@@ -6,6 +6,7 @@
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" decoder_speed SONG.mid [RUNS]
 #include <FL/x.H>
 
+#include "bench_timing.h"
 #include "decoder_listing.h"
 #include "decoder_window.h"
 #include "text_resources.h"
@@ -27,10 +28,6 @@ struct Timing {
     Clock::time_point start;
     double firstScreenMs = 0, wholeMs = 0;
 };
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void WatchForTheEnd(void* data) {
     auto* timing = static_cast<Timing*>(data);

@@ -10,6 +10,7 @@
 // Each is timed ROUNDS times (default 21; edits are undone between rounds, untimed) and
 // reported as the median and the slowest. Needs a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" event_list_speed [ROUNDS]
+#include "bench_timing.h"
 #include "controls.h"
 #include "document.h"
 #include "editor_bench_support.h"
@@ -22,39 +23,14 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 
 namespace {
 
 constexpr int kNotes = 50000;
 constexpr size_t kPageRows = 20;
 constexpr size_t kMiddleRow = 25000;
-
-using Clock = std::chrono::steady_clock;
-
-struct Figures {
-    double medianMs, slowestMs;
-};
-
-Figures TimeRounds(int rounds, const std::function<void()>& work, const std::function<void()>& between) {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const Clock::time_point start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        between();
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
-
-void Report(const char* what, const Figures& figures) {
-    std::printf("%-52s median %6.2f ms, slowest %6.2f ms\n", what, figures.medianMs, figures.slowestMs);
-}
 
 uint32_t FirstTrack() { return 0; }
 
@@ -83,19 +59,19 @@ int main(int argc, char** argv) {
         DestroyEventListWindow();
         Settle();
     };
-    Report("open: the list made, read and drawn", TimeRounds(rounds, open, close));
+    PrintFigures("open: the list made, read and drawn", TimeRounds(rounds, open, close));
     // Closed, the window is kept, and opening it again shows it at once.
     open();
     const auto hide = [] {
         EventListWindow()->hide();
         Settle();
     };
-    Report("reopen: the kept window shown again and drawn", TimeRounds(rounds, open, hide));
+    PrintFigures("reopen: the kept window shown again and drawn", TimeRounds(rounds, open, hide));
     const auto readRows = [] {
         EventRows rows;
         RefreshEventRows(rows, g_document.song, 0);
     };
-    Report("rows: the track's rows read alone (a part of open)", TimeRounds(rounds, readRows, [] {}));
+    PrintFigures("rows: the track's rows read alone (a part of open)", TimeRounds(rounds, readRows));
 
     open();
     size_t top = 0;
@@ -104,7 +80,7 @@ int main(int argc, char** argv) {
         ScrollEventList(top);
         Settle();
     };
-    Report("page: one page down, drawn", TimeRounds(rounds, pageDown, [] {}));
+    PrintFigures("page: one page down, drawn", TimeRounds(rounds, pageDown));
 
     ScrollEventList(kMiddleRow);
     Settle();
@@ -117,14 +93,14 @@ int main(int argc, char** argv) {
         TypeIntoEventList(kMiddleRow, kColumnValue2, std::to_string(velocity++));
         Settle();
     };
-    Report("velocity: typed into a note's row, repainted", TimeRounds(rounds, typeVelocity, undo));
+    PrintFigures("velocity: typed into a note's row, repainted", TimeRounds(rounds, typeVelocity, undo));
     // About 200 notes lie between the row and the one whose position it takes.
     const std::string later = EventListCell(kMiddleRow + 200, kColumnPosition);
     const auto typePosition = [&later] {
         TypeIntoEventList(kMiddleRow, kColumnPosition, later);
         Settle();
     };
-    Report("move: a note's position typed past others, repainted", TimeRounds(rounds, typePosition, undo));
+    PrintFigures("move: a note's position typed past others, repainted", TimeRounds(rounds, typePosition, undo));
     DestroyMainWindow();
     return 0;
 }

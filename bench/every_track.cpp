@@ -16,6 +16,7 @@
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" every_track [DENSE.mid] [PAINTS]
 // Without DENSE.mid (written by make_dense_song) the overview is left out.
 #include "back_buffer.h"
+#include "bench_timing.h"
 #include "control_ids.h"
 #include "controls.h"
 #include "document.h"
@@ -48,13 +49,6 @@ constexpr int kListTracks = 3151;
 constexpr uint32_t kStepTicks = kDenseDivision / 4;
 
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
 
 MidiEvent Note(uint8_t status, uint32_t tick, uint8_t key, uint8_t velocity) {
     MidiEvent event{};
@@ -125,7 +119,7 @@ double Use(MidiSong* song) {
     MainWindow()->redraw();
     const auto start = Clock::now();
     WaitForServer();
-    return Ms(start);
+    return MillisSince(start);
 }
 
 // The rest of the tracks read, in the steps the event loop's idle passes take.
@@ -134,7 +128,7 @@ double ReadRest() {
     const auto start = Clock::now();
     while (ReadTracksStep(kStepEvents)) {
     }
-    return Ms(start);
+    return MillisSince(start);
 }
 
 void Paint(int paints, double firstMs) {
@@ -158,7 +152,7 @@ void Paint(int paints, double firstMs) {
                 const auto start = Clock::now();
                 PaintView();
                 WaitForServer();
-                times.push_back(Ms(start));
+                times.push_back(MillisSince(start));
             }
             medians[others ? 0 : 1] = Median(times);
         }
@@ -178,7 +172,7 @@ void ScrollList() {
             ScrollTrackList(down ? page : -page);
             list->redraw();
             WaitForServer();
-            times.push_back(Ms(start));
+            times.push_back(MillisSince(start));
         }
         return times;
     };
@@ -189,7 +183,7 @@ void ScrollList() {
     warm.insert(warm.end(), up.begin(), up.end());
     std::printf("list: %d tracks, %d rows a page; one page scrolled and drawn: median %.3f ms (rows read the "
                 "first time: median %.3f ms, longest %.3f ms)\n",
-                kListTracks, page, Median(warm), Median(cold), *std::max_element(cold.begin(), cold.end()));
+                kListTracks, page, Median(warm), Median(cold), Slowest(cold));
 }
 
 void DrawOverviewOnce() {
@@ -212,13 +206,13 @@ void Overview(const char* path, int paints) {
     UpdateViewScale();
     const auto start = Clock::now();
     DrawOverviewOnce();
-    const double built = Ms(start);
+    const double built = MillisSince(start);
     std::vector<double> times;
     for (int i = 0; i < paints; ++i) {
         SetScrollTick(static_cast<int64_t>(i) * 997);
         const auto again = Clock::now();
         DrawOverviewOnce();
-        times.push_back(Ms(again));
+        times.push_back(MillisSince(again));
     }
     std::printf("overview: %s, %llu events; the window's first drawing of the song (its tracks read as far as "
                 "shown) %.1f ms, the rest of the tracks read %.1f ms, then the overview's image made %.1f ms, and each "

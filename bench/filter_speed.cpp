@@ -3,6 +3,7 @@
 // resolution and once at 16 ticks per quarter note, and once with a range of it left out. The
 // output goes to tmpfs (/dev/shm, else /tmp); the best of RUNS (default 3), the song read once.
 //   filter_speed SONG.mid [RUNS]
+#include "bench_timing.h"
 #include "filter_window.h"
 #include "filtered_copy.h"
 
@@ -27,7 +28,7 @@ double BestMs(int runs, MidiSong* song, const FilterRequest& request, const std:
             std::fprintf(stderr, "filter_speed: cannot write %s\n", path.c_str());
             std::exit(1);
         }
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        best = std::min(best, MillisSince(start));
     }
     return best;
 }

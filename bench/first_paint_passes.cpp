@@ -5,6 +5,7 @@
 // tracks are read (how many, the longest, the median), the time until all are read and shown.
 // Needs a display like paint_view:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" first_paint_passes SONG.mid [RUNS]
+#include "bench_timing.h"
 #include "control_ids.h"
 #include "controls.h"
 #include "document.h"
@@ -25,28 +26,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double ThreadMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Run {
     double firstPaintMs = 0, wholeMs = 0;
@@ -100,18 +84,17 @@ int main(int argc, char** argv) {
         const Run run = OpenAndRead(argv[1]);
         firstPaint.push_back(run.firstPaintMs);
         whole.push_back(run.wholeMs);
-        longest.push_back(run.passMs.empty() ? 0 : *std::max_element(run.passMs.begin(), run.passMs.end()));
-        longestCpu.push_back(run.passCpuMs.empty() ? 0 : *std::max_element(run.passCpuMs.begin(), run.passCpuMs.end()));
+        longest.push_back(Slowest(run.passMs));
+        longestCpu.push_back(Slowest(run.passCpuMs));
         median.push_back(Median(run.passMs));
         passes = run.passMs.size();
     }
     std::printf("song opened to its first paint: median %.1f ms (min %.1f, max %.1f)\n", Median(firstPaint),
-                *std::min_element(firstPaint.begin(), firstPaint.end()), *std::max_element(firstPaint.begin(), firstPaint.end()));
+                Best(firstPaint), Slowest(firstPaint));
     std::printf("then %zu passes of the event loop until every track is read and shown: longest %.1f ms by the clock "
                 "(median of the runs; worst %.1f ms), %.1f ms of the thread's processor time (worst %.1f ms); "
                 "median pass %.1f ms\n",
-                passes, Median(longest), *std::max_element(longest.begin(), longest.end()), Median(longestCpu),
-                *std::max_element(longestCpu.begin(), longestCpu.end()), Median(median));
+                passes, Median(longest), Slowest(longest), Median(longestCpu), Slowest(longestCpu), Median(median));
     std::printf("song opened to all shown whole: median %.1f ms over %d runs\n", Median(whole), runs);
     StopIdleWork();
     return 0;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../tests/platform/jack_server.h"
+#include "bench_timing.h"
 #include "midi_in.h"
 #include "midi_out.h"
 #include "tonewerk_engine.h"
@@ -30,18 +31,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kGap{5};  // between the notes sent
 
-struct Figures {
-    double median, p99, max;
-};
-
-Figures Summary(std::vector<double> values) {
-    if (values.empty()) return {0, 0, 0};
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1))]; };
-    return {at(0.5), at(0.99), values.back()};
-}
-
-void Print(const char* what, const Figures& f, size_t count) {
+void Print(const char* what, const Spread& f, size_t count) {
     std::printf("%-44s median %8.1f us   p99 %8.1f us   max %8.1f us   (%zu)\n", what, f.median, f.p99, f.max, count);
 }
 
@@ -163,7 +153,7 @@ void ClockJitter(double seconds) {
         const double ideal = static_cast<double>(micros[0]) + 1e6 / 48.0 * static_cast<double>(k);
         jitter.push_back(std::abs(static_cast<double>(micros[k]) - ideal));
     }
-    Print("clock pulse - its place on a 1/48 s grid", Summary(jitter), jitter.size());
+    Print("clock pulse - its place on a 1/48 s grid", SpreadOf(jitter), jitter.size());
     MidiClose(song);
 }
 
@@ -183,7 +173,7 @@ int main(int argc, char** argv) {
         Bare bare;
         probe.Connect("probe:out", "bare:in");
         probe.Connect("bare:out", "probe:in");
-        Print("bare pass-through client", Summary(RoundTrips(probe, notes)), static_cast<size_t>(notes));
+        Print("bare pass-through client", SpreadOf(RoundTrips(probe, notes)), static_cast<size_t>(notes));
     }
 
     MidiIn* in = midi_in_open(InputCalled("tonewerk:input (JACK)"), nullptr, nullptr);
@@ -195,7 +185,7 @@ int main(int argc, char** argv) {
     midi_in_set_thru(in, out, 0);
     probe.Connect("probe:out", "tonewerk:input");
     const size_t sentBefore = probe.SentTimes().size();
-    Print("tonewerk thru (input port to output port)", Summary(RoundTrips(probe, notes)), static_cast<size_t>(notes));
+    Print("tonewerk thru (input port to output port)", SpreadOf(RoundTrips(probe, notes)), static_cast<size_t>(notes));
 
     // The same notes as the input stamped them: against the send times, taken from the first
     // note (the two clocks need not share an origin), and as they stand.
@@ -208,8 +198,8 @@ int main(int argc, char** argv) {
         fromFirst.push_back(std::abs((stamped[i].timeMicros - stamped[0].timeMicros) - (sentUs - sent[sentBefore])));
         absolute.push_back(static_cast<double>(stamped[i].timeMicros) - sentUs);
     }
-    Print("recorded time - sent time, from the first", Summary(fromFirst), fromFirst.size());
-    Print("recorded time - sent time", Summary(absolute), absolute.size());
+    Print("recorded time - sent time, from the first", SpreadOf(fromFirst), fromFirst.size());
+    Print("recorded time - sent time", SpreadOf(absolute), absolute.size());
     midi_in_set_thru(in, nullptr, 0);
     midi_in_close(in);
     midi_out_close(out);
@@ -253,7 +243,7 @@ int main(int argc, char** argv) {
         lateness.push_back(static_cast<double>(played[i].timeMicros) - idealUs);
         ++note;
     }
-    Figures late = Summary(lateness);
+    Spread late = SpreadOf(lateness);
     // The song starts when the player's first step runs, after MidiPlay: the earliest arrival
     // shows how much of every figure that start is.
     const double earliest = lateness.empty() ? 0 : *std::min_element(lateness.begin(), lateness.end());

@@ -8,6 +8,8 @@
 // of which the jump's chase has to take into account.
 //
 // Usage: loop_jump [SECONDS] [EVENTS_BEFORE]   (defaults 60 and 0)
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "midi_message.h"
 #include "midi_out.h"
 #include "tonewerk_engine.h"
@@ -29,34 +31,12 @@ constexpr uint32_t kSongTicks = 4800;
 constexpr double kTickUs = 500000.0 / kDivision;
 constexpr double kNearUs = 50000;  // how close to a jump a message counts as near it
 
-struct Summary {
-    size_t count;
-    double median, p99, max;  // microseconds
-};
-
-Summary Summarize(std::vector<double> lateness) {
-    if (lateness.empty()) return {0, 0, 0, 0};
-    std::sort(lateness.begin(), lateness.end());
-    auto at = [&](double q) { return lateness[static_cast<size_t>(q * (lateness.size() - 1))]; };
-    return {lateness.size(), at(0.5), at(0.99), lateness.back()};
-}
-
 MidiSong* LoopSong(uint32_t eventsBefore) {
     MidiSong* song = nullptr;
     MidiCreate(MIDI_DEVICE_NONE, kDivision, &song);
     for (int t = 0; t < kTracks; ++t) {
         MidiInsertTrack(song, t);
-        std::vector<MidiEvent> events;
-        bool on = true;
-        for (uint32_t tick = t * 2; tick < kSongTicks; tick += kNoteTicks, on = !on) {
-            MidiEvent e{};
-            e.tick = tick;
-            e.status = ChannelStatus(on ? kNoteOnStatus : kNoteOffStatus, t);
-            e.length = 2;
-            e.data.bytes[0] = static_cast<uint8_t>(48 + t);
-            e.data.bytes[1] = on ? 100 : 0;
-            events.push_back(e);
-        }
+        const std::vector<MidiEvent> events = AlternatingNoteEvents(t, kNoteTicks, kSongTicks);
         MidiInsertTrackEvents(song, t, static_cast<uint32_t>(events.size()), events.data());
     }
     // Last, so that the notes go first at each tick.
@@ -102,7 +82,7 @@ Ideal IdealOfChannel(int channel, double seconds) {
     return ideal;
 }
 
-void Print(const char* what, const Summary& s) {
+void Print(const char* what, const Spread& s) {
     std::printf("  %-34s %6zu messages   median %6.0f us   p99 %6.0f us   max %6.0f us\n", what, s.count, s.median,
                 s.p99, s.max);
 }
@@ -153,8 +133,8 @@ int main(int argc, char** argv) {
     std::printf("a %.0f s range looped for %.0f s (%d jumps), %d tracks, %u events before the range, lateness "
                 "against the ideal time:\n",
                 loopUs / 1e6, seconds, jumps, kTracks, eventsBefore);
-    Print("last 50 ms before a jump", Summarize(beforeJump));
-    Print("first 50 ms after a jump", Summarize(afterJump));
-    Print("everything else", Summarize(elsewhere));
+    Print("last 50 ms before a jump", SpreadOf(beforeJump));
+    Print("first 50 ms after a jump", SpreadOf(afterJump));
+    Print("everything else", SpreadOf(elsewhere));
     return 0;
 }

@@ -3,6 +3,8 @@
 // reading of the track with every note selected, which each paint does while the inspector shows.
 // Each is run ROUNDS times (default 21); prints the median and the slowest.
 //   midi_functions_speed [ROUNDS] [NOTES]
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "document.h"
 #include "meter_map.h"
 #include "midi_functions.h"
@@ -19,44 +21,22 @@
 
 namespace {
 
-constexpr uint32_t kDivision = 480;
 constexpr uint32_t kStepTicks = 120;  // a note every sixteenth
 constexpr uint32_t kNoteTicks = 60;   // half as long, so legato has a gap to close
 
 using Clock = std::chrono::steady_clock;
 
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Figures {
-    double median, slowest;
-};
-
-Figures Summarise(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
-
-// Notes a sixteenth apart on four channels by turns, none selected.
-bool InsertNotes(MidiSong* song, uint32_t notes) {
-    std::vector<MidiEvent> events;
-    events.reserve(size_t{notes} * 2);
+// Notes a sixteenth apart on four channels by turns, of velocities 40 to 119, none selected.
+MidiSong* MakeSong(uint32_t notes) {
+    std::vector<MidiEvent> events = NoteRowEvents(notes, kStepTicks, kNoteTicks);
     for (uint32_t i = 0; i < notes; ++i) {
-        MidiEvent on{}, off{};
-        on.tick = i * kStepTicks;
-        on.status = static_cast<uint8_t>(kNoteOnStatus | (i % 4));
-        on.length = 2;
-        on.data.bytes[0] = static_cast<uint8_t>(36 + i % 48);
+        MidiEvent& on = events[size_t{i} * 2];
+        MidiEvent& off = events[size_t{i} * 2 + 1];
+        on.status = ChannelStatus(kNoteOnStatus, static_cast<int>(i % 4));
+        off.status = ChannelStatus(kNoteOffStatus, static_cast<int>(i % 4));
         on.data.bytes[1] = static_cast<uint8_t>(40 + i % 80);
-        off = on;
-        off.tick = on.tick + kNoteTicks;
-        off.status = static_cast<uint8_t>(kNoteOffStatus | (i % 4));
-        off.data.bytes[1] = 0;
-        events.push_back(on);
-        events.push_back(off);
     }
-    return MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data()) != 0;
+    return MakeOneTrackSong(events);
 }
 
 int Fail(const char* what) {
@@ -85,7 +65,7 @@ void Print(const char* what, uint32_t notes, int rounds, const std::vector<doubl
     const Figures run = Summarise(runMs), undo = Summarise(undoMs);
     std::printf("%s of %u notes over %d rounds: median %.2f ms, slowest %.2f ms; its undo: median %.2f ms, "
                 "slowest %.2f ms\n",
-                what, notes, rounds, run.median, run.slowest, undo.median, undo.slowest);
+                what, notes, rounds, run.medianMs, run.slowestMs, undo.medianMs, undo.slowestMs);
 }
 
 }  // namespace
@@ -94,10 +74,9 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const uint32_t notes = argc > 2 ? static_cast<uint32_t>(std::max(1, std::atoi(argv[2]))) : 100000;
 
-    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &g_document.song) || !MidiInsertTrack(g_document.song, 0) ||
-        !InsertNotes(g_document.song, notes))
-        return Fail("could not make the song");
-    g_document.divisionCache = kDivision;
+    g_document.song = MakeSong(notes);
+    if (!g_document.song) return Fail("could not make the song");
+    g_document.divisionCache = kNoteRowDivision;
     RebuildMeterMap();
 
     std::vector<double> humanizeMs, humanizeUndoMs, legatoMs, legatoUndoMs;
@@ -123,8 +102,8 @@ int main(int argc, char** argv) {
         if (summary.count != notes) return Fail("the inspector did not read every note");
     }
     const Figures read = Summarise(readMs);
-    std::printf("the inspector's reading of %u selected notes: median %.2f ms, slowest %.2f ms\n", notes, read.median,
-                read.slowest);
+    std::printf("the inspector's reading of %u selected notes: median %.2f ms, slowest %.2f ms\n", notes, read.medianMs,
+                read.slowestMs);
     CloseDocument();
     return 0;
 }

@@ -3,6 +3,8 @@
 // 100,000 selected notes with its undo. Each is run ROUNDS times (default 21); prints the
 // median and the slowest.
 //   musical_time [ROUNDS] [NOTES] [SIGNATURES]
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "document.h"
 #include "meter_map.h"
 #include "midi_message.h"
@@ -13,30 +15,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t kDivision = 480;
+constexpr uint32_t kDivision = kNoteRowDivision;
 constexpr uint32_t kNoteTicks = 120;
 constexpr uint32_t kOffGridTicks = 7;  // every note starts this far past a sixteenth
 constexpr uint8_t kTimeSignatureType = 0x58;
 
 using Clock = std::chrono::steady_clock;
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Figures {
-    double median, slowest;
-};
-
-Figures Summarise(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
 
 // Time signatures of 3/4 and 7/8 by turns, each for two bars of 3/4 or one of 7/8 and a
 // sixteenth more, so that every other one starts a bar off the last one's bar lines.
@@ -61,22 +49,10 @@ bool InsertSignatures(MidiSong* song, uint32_t track, uint32_t count) {
 
 // Notes a sixteenth apart and half as long, each kOffGridTicks late, all selected.
 bool InsertNotes(MidiSong* song, uint32_t track, uint32_t notes) {
-    std::vector<MidiEvent> events;
-    events.reserve(size_t{notes} * 2);
-    for (uint32_t i = 0; i < notes; ++i) {
-        MidiEvent on{}, off{};
-        on.mark = 1;
-        on.tick = i * kNoteTicks + kOffGridTicks;
-        on.status = kNoteOnStatus;
-        on.length = 2;
-        on.data.bytes[0] = static_cast<uint8_t>(36 + i % 48);
-        on.data.bytes[1] = 100;
-        off = on;
-        off.tick = on.tick + kNoteTicks / 2;
-        off.status = kNoteOffStatus;
-        off.data.bytes[1] = 0;
-        events.push_back(on);
-        events.push_back(off);
+    std::vector<MidiEvent> events = NoteRowEvents(notes, kNoteTicks, kNoteTicks / 2);
+    for (MidiEvent& event : events) {
+        event.tick += kOffGridTicks;
+        event.mark = 1;
     }
     return MidiInsertTrackEvents(song, track, static_cast<uint32_t>(events.size()), events.data()) != 0;
 }
@@ -90,16 +66,6 @@ MidiSong* MakeSong(uint32_t tracks) {
             return nullptr;
         }
     return song;
-}
-
-Figures Time(int rounds, const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const Clock::time_point start = Clock::now();
-        run();
-        times.push_back(MillisSince(start));
-    }
-    return Summarise(times);
 }
 
 int Fail(const char* what) {
@@ -119,17 +85,17 @@ int main(int argc, char** argv) {
     g_document.song = MakeSong(2);
     if (!g_document.song || !InsertSignatures(g_document.song, 0, signatures)) return Fail("could not make the song");
     size_t segments = 0;
-    const Figures alone = Time(rounds, [&] {
+    const Figures alone = TimeRounds(rounds, [&] {
         RebuildMeterMap();
         segments = CurrentMeterMap().segments.size();
     });
     if (!InsertNotes(g_document.song, 1, notes)) return Fail("could not add the notes");
-    const Figures beside = Time(rounds, RebuildMeterMap);
+    const Figures beside = TimeRounds(rounds, RebuildMeterMap);
     std::printf("meter map of %u signatures (%zu segments), built from the song:\n", signatures, segments);
-    std::printf("  signatures alone:                     median %.3f ms, slowest %.3f ms\n", alone.median,
-                alone.slowest);
-    std::printf("  beside a track of %u notes:       median %.3f ms, slowest %.3f ms\n", notes, beside.median,
-                beside.slowest);
+    std::printf("  signatures alone:                     median %.3f ms, slowest %.3f ms\n", alone.medianMs,
+                alone.slowestMs);
+    std::printf("  beside a track of %u notes:       median %.3f ms, slowest %.3f ms\n", notes, beside.medianMs,
+                beside.slowestMs);
     CloseDocument();
 
     // Quantize: every note selected and 7 ticks late, to sixteenths in 4/4; then undo.
@@ -148,9 +114,9 @@ int main(int argc, char** argv) {
     }
     const Figures quantize = Summarise(quantizeMs), undo = Summarise(undoMs);
     std::printf("quantize of %u selected notes over %d rounds: median %.2f ms, slowest %.2f ms\n", notes, rounds,
-                quantize.median, quantize.slowest);
-    std::printf("its undo:                                   median %.2f ms, slowest %.2f ms\n", undo.median,
-                undo.slowest);
+                quantize.medianMs, quantize.slowestMs);
+    std::printf("its undo:                                   median %.2f ms, slowest %.2f ms\n", undo.medianMs,
+                undo.slowestMs);
     CloseDocument();
     return 0;
 }

@@ -6,6 +6,7 @@
 // Each is timed ROUNDS times (default 21; edits are undone between rounds) and reported as the
 // median and the slowest. Needs a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" piano_roll_editing [ROUNDS]
+#include "bench_timing.h"
 #include "document.h"
 #include "editor_bench_support.h"
 #include "engine_copies.h"
@@ -15,39 +16,13 @@
 #include "view.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 
 namespace {
 
 constexpr int kNotes = 100000;
 constexpr int kMovedNotes = 1000, kPastedNotes = 10000;
-
-using Clock = std::chrono::steady_clock;
-
-struct Figures {
-    double medianMs, slowestMs;
-};
-
-// Times `work` `rounds` times, running `between` untimed after each.
-Figures TimeRounds(int rounds, const std::function<void()>& work, const std::function<void()>& between) {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const Clock::time_point start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        between();
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
-
-void Report(const char* what, const Figures& figures) {
-    std::printf("%-52s median %6.2f ms, slowest %6.2f ms\n", what, figures.medianMs, figures.slowestMs);
-}
 
 // Marks the note-on and the note-off of each of the first `notes` notes.
 void MarkFirstNotes(int notes) {
@@ -77,43 +52,40 @@ int main(int argc, char** argv) {
     OnMouseMove(notes.left + 10, notes.top + 10, false, false);
     OnLeftButtonDown(notes.left + 10, notes.top + 10);
     int corner = 0;
-    Report("band selection: one mouse move and its repaint",
-           TimeRounds(rounds,
-                [&] {
-                    const int x = corner++ % 2 ? notes.right - 200 : notes.left + 600;
-                    OnMouseMove(x, notes.bottom - 100, true, false);
-                    PaintView();
-                    WaitForServer();
-                },
-                [] {}));
+    const auto bandMove = [&corner, &notes] {
+        const int x = corner++ % 2 ? notes.right - 200 : notes.left + 600;
+        OnMouseMove(x, notes.bottom - 100, true, false);
+        PaintView();
+        WaitForServer();
+    };
+    PrintFigures("band selection: one mouse move and its repaint", TimeRounds(rounds, bandMove));
     OnLeftButtonUp();
     ClearMarks();
 
     MarkFirstNotes(kMovedNotes);
-    Report("release of a move drag of 1,000 selected notes", TimeRounds(rounds,
-                                                                 [] {
-                                                                     g_view.dragState = kDragMove;
-                                                                     g_view.anchorTick = 0, g_view.anchorKey = 60;
-                                                                     g_view.mouseTick = 24, g_view.mouseKey = 62;
-                                                                     OnLeftButtonUp();
-                                                                 },
-                                                                 [] { Undo(); }));
+    const auto releaseMove = [] {
+        g_view.dragState = kDragMove;
+        g_view.anchorTick = 0, g_view.anchorKey = 60;
+        g_view.mouseTick = 24, g_view.mouseKey = 62;
+        OnLeftButtonUp();
+    };
+    PrintFigures("release of a move drag of 1,000 selected notes", TimeRounds(rounds, releaseMove, [] { Undo(); }));
 
-    Report("select-all and transpose up", TimeRounds(rounds,
-                                               [] {
-                                                   SelectAllNotes(0);
-                                                   MoveNotes(0, 0, 1);
-                                               },
-                                               [] {
-                                                   Undo();
-                                                   ClearMarks();
-                                               }));
+    const auto transposeAll = [] {
+        SelectAllNotes(0);
+        MoveNotes(0, 0, 1);
+    };
+    const auto undoAndClear = [] {
+        Undo();
+        ClearMarks();
+    };
+    PrintFigures("select-all and transpose up", TimeRounds(rounds, transposeAll, undoAndClear));
 
     ClearMarks();
     MarkFirstNotes(kPastedNotes);
     CopySelection(0);
     MidiSet(g_document.song, MIDI_SONG_POSITION_TICKS, 96);
-    Report("paste of 10,000 notes", TimeRounds(rounds, [] { PasteClipboard(0); }, [] { Undo(); }));
+    PrintFigures("paste of 10,000 notes", TimeRounds(rounds, [] { PasteClipboard(0); }, [] { Undo(); }));
 
     DestroyMainWindow();
     return 0;

@@ -9,6 +9,8 @@
 // Usage: player_lateness [seconds]   (default 120, the length of the song)
 // The busy process is this program started again with --spin; a fresh program, not a fork, so
 // that no page is shared copy-on-write and every first write after the fork costs a fault.
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "clock.h"
 #include "midi_message.h"
 #include "midi_out.h"
@@ -41,16 +43,6 @@ constexpr uint32_t kNoteTicks = 20;  // a note-on or note-off every 20 ticks per
 constexpr double kPeriodMicros = 1000;
 constexpr const char* kSpinOption = "--spin";
 
-struct Summary {
-    double median, p99, max;  // microseconds
-};
-
-Summary Summarize(std::vector<double> lateness) {
-    std::sort(lateness.begin(), lateness.end());
-    auto at = [&](double q) { return lateness[static_cast<size_t>(q * (lateness.size() - 1))]; };
-    return {at(0.5), at(0.99), lateness.back()};
-}
-
 double CpuSeconds() {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
@@ -77,24 +69,16 @@ MidiSong* DenseSong(double seconds) {
                 events.push_back(e);
             }
         }
-        bool on = true;
-        for (uint32_t tick = t * 2; tick < endTicks; tick += kNoteTicks, on = !on) {
-            MidiEvent e{};
-            e.tick = tick;
-            e.status = ChannelStatus(on ? kNoteOnStatus : kNoteOffStatus, t);
-            e.length = 2;
-            e.data.bytes[0] = static_cast<uint8_t>(48 + t);
-            e.data.bytes[1] = on ? 100 : 0;
-            events.push_back(e);
-        }
+        const std::vector<MidiEvent> notes = AlternatingNoteEvents(t, kNoteTicks, endTicks);
+        events.insert(events.end(), notes.begin(), notes.end());
         MidiInsertTrackEvents(song, t, static_cast<uint32_t>(events.size()), events.data());
     }
     return song;
 }
 
 struct PlayerResult {
-    Summary late;
-    Summary alongside;   // the message-time timer that ran beside the player
+    Spread late;
+    Spread alongside;    // the message-time timer that ran beside the player
     double driftMicros;  // median lateness of the last tenth minus that of the first tenth
     double cpuPercent;
     size_t messages;
@@ -203,7 +187,7 @@ PlayerResult PlaySong(double seconds) {
         first.push_back(byTime[i].second);
         last.push_back(byTime[byTime.size() - 1 - i].second);
     }
-    return {Summarize(lateness), Summarize(alongside.lateness), Summarize(last).median - Summarize(first).median,
+    return {SpreadOf(lateness), SpreadOf(alongside.lateness), SpreadOf(last).median - SpreadOf(first).median,
             100.0 * cpuSeconds / wallSeconds, lateness.size()};
 }
 
@@ -216,7 +200,7 @@ bool RecordWake(void* user, uint64_t*) {
     return true;
 }
 
-Summary BareTimer(double seconds) {
+Spread BareTimer(double seconds) {
     TimerProbe probe;
     probe.wakesMicros.reserve(static_cast<size_t>(seconds * 1000) + 100);
     PeriodicTimer* timer = timer_start(static_cast<uint64_t>(kPeriodMicros), RecordWake, &probe);
@@ -232,10 +216,10 @@ Summary BareTimer(double seconds) {
         lateness.push_back(wakeMicros - deadlineMicros);
         deadlineMicros = originMicros + (std::floor((wakeMicros - originMicros) / kPeriodMicros) + 1) * kPeriodMicros;
     }
-    return Summarize(lateness);
+    return SpreadOf(lateness);
 }
 
-void Print(const char* what, const Summary& s) {
+void Print(const char* what, const Spread& s) {
     std::printf("  %-28s median %7.0f us   p99 %7.0f us   max %7.0f us\n", what, s.median, s.p99, s.max);
 }
 
@@ -254,7 +238,7 @@ int main(int argc, char** argv) {
         if (busy && posix_spawn(&load, argv[0], nullptr, nullptr, spinArgv, environ) != 0) load = -1;
         std::printf("%s (%.0f s song, %d tracks, %.0f s bare timer):\n", busy ? "other core busy" : "idle",
                     seconds, kTracks, seconds / 4);
-        Summary floor = BareTimer(seconds / 4);
+        Spread floor = BareTimer(seconds / 4);
         PlayerResult player = PlaySong(seconds);
         Print("bare 1 ms timer wake", floor);
         Print("player message lateness", player.late);

@@ -7,6 +7,8 @@
 // The ratio is midicsv's median over ours; --goal marks each file against it. open_close is looked
 // for beside this program unless given. The floor is a program that does nothing (/bin/true),
 // timed the same way: no program's ratio on a file can beat midicsv's time over the floor.
+#include "bench_timing.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -55,11 +57,6 @@ double RunMs(const std::vector<std::string>& command) {
     if (waitpid(child, &status, 0) != child) return -1;
     double elapsedMs = NowMs() - startMs;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsedMs : -1;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::string Beside(const char* program, const char* name) {

@@ -12,6 +12,7 @@
 // copies go to STATE_FOLDER (default $TMPDIR/tonewerk-bench/state), which should lie on the disk
 // the user's state folder lies on, since syncing is part of the time.
 //   recovery_copy_speed SONG.mid [ROUNDS] [STATE_FOLDER]
+#include "bench_timing.h"
 #include "document.h"
 #include "meter_map.h"
 #include "note_operations.h"
@@ -26,7 +27,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -36,10 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBeatSeconds = 0.001;
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The heartbeat: how late, at worst, a timeout due every millisecond ran.
 struct Heartbeat {
@@ -61,12 +57,6 @@ struct Round {
     double worstPauseMs;
     double worstPassMs;  // processor time of the window's thread
 };
-
-double ThreadMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 // One pass of the event loop; returns the processor time it took.
 double Pass() {
@@ -97,11 +87,6 @@ Round EditAndKeep(uint16_t track, uint32_t tick) {
     Fl::remove_timeout(Beat);
     round.worstPauseMs = g_beat.worstLateMs;
     return round;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -144,7 +129,7 @@ int main(int argc, char** argv) {
                 "longest pass %.1f ms\n",
                 first.safeMs, first.handedMs, first.worstPauseMs, first.worstPassMs);
     std::printf("one track changed, %d rounds: on disk after median %.0f ms, slowest %.0f ms (the window's part median %.0f ms)\n",
-                rounds - 1, Median(safe), *std::max_element(safe.begin(), safe.end()), Median(handed));
+                rounds - 1, Median(safe), Slowest(safe), Median(handed));
     std::printf("longest pause of the event loop: %.1f ms (median of the rounds' longest %.1f ms); longest pass "
                 "%.1f ms of the thread's processor time\n",
                 worstPause, Median(pauses), worstPass);

@@ -2,6 +2,7 @@
 // rescaled to 240 ticks per quarter note as one edit, then undone and redone; and the change of
 // the division alone (Shift). The best of RUNS (default 3), the song read once.
 //   resolution_speed SONG.mid [RUNS]
+#include "bench_timing.h"
 #include "document.h"
 #include "resolution_change.h"
 #include "undo_history.h"
@@ -15,12 +16,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 // largest track of a song (the dense 20 MB song of make_dense_song), and splitting a track of
 // NOTES notes (default 100,000) over 48 keys by key. The best and the slowest of RUNS (default 3).
 //   track_operations_speed SONG.mid [RUNS] [NOTES]
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "document.h"
-#include "midi_message.h"
 #include "text_resources.h"
 #include "track_operations.h"
 #include "undo_history.h"
@@ -17,41 +18,9 @@
 
 namespace {
 
-constexpr uint32_t kDivision = 480;
-constexpr uint32_t kNoteTicks = 120;
-constexpr int kKeys = 48;
+constexpr uint32_t kNoteTicks = 120;  // a sixteenth, one note after another
 
 using Clock = std::chrono::steady_clock;
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-double Slowest(const std::vector<double>& times) { return *std::max_element(times.begin(), times.end()); }
-
-// A song of one track of `notes` notes of a sixteenth each, one after another over 48 keys.
-MidiSong* MakeNoteSong(uint32_t notes) {
-    MidiSong* song = nullptr;
-    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &song) || !MidiInsertTrack(song, 0)) return nullptr;
-    std::vector<MidiEvent> events;
-    events.reserve(size_t{notes} * 2);
-    for (uint32_t i = 0; i < notes; ++i) {
-        MidiEvent on{};
-        on.tick = i * kNoteTicks;
-        on.status = kNoteOnStatus;
-        on.length = 2;
-        on.data.bytes[0] = static_cast<uint8_t>(36 + i % kKeys);
-        on.data.bytes[1] = 100;
-        MidiEvent off = on;
-        off.tick += kNoteTicks;
-        off.data.bytes[1] = 0;
-        events.push_back(on);
-        events.push_back(off);
-    }
-    if (!MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data())) return nullptr;
-    return song;
-}
 
 struct Times {
     std::vector<double> operation, undo, redo;
@@ -113,18 +82,18 @@ int main(int argc, char** argv) {
     Report("duplicate the largest track", runs, duplicate);
     CloseDocument();
 
-    g_document.song = MakeNoteSong(notes);
+    g_document.song = MakeOneTrackSong(NoteRowEvents(notes, kNoteTicks, kNoteTicks));
     if (!g_document.song) {
         std::fprintf(stderr, "track_operations_speed: cannot make the song of %u notes\n", notes);
         return 1;
     }
-    g_document.divisionCache = kDivision;
+    g_document.divisionCache = kNoteRowDivision;
     Times split;
     if (!Measure(runs, [] { return SplitTrackByKey(0); }, &split)) {
         std::fprintf(stderr, "track_operations_speed: the split failed\n");
         return 1;
     }
-    std::printf("a track of %u notes over %d keys\n", notes, kKeys);
+    std::printf("a track of %u notes over %d keys\n", notes, kNoteRowKeys);
     Report("split by key", runs, split);
     CloseDocument();
     return 0;

@@ -2,6 +2,8 @@
 // edit bracket, then undone and redone ROUNDS times (default 21). Prints the median and the
 // slowest of each, and the memory the undo step holds beside the track's own event array.
 //   undo_transpose [ROUNDS] [NOTES]
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "document.h"
 #include "edit_bracket.h"
 #include "engine_copies.h"
@@ -16,40 +18,9 @@
 
 namespace {
 
-constexpr uint32_t kDivision = 480;
-constexpr uint32_t kNoteTicks = 120;
+constexpr uint32_t kStepTicks = 120;
 
 using Clock = std::chrono::steady_clock;
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-MidiSong* MakeSong(uint32_t notes) {
-    MidiSong* song = nullptr;
-    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &song) || !MidiInsertTrack(song, 0)) return nullptr;
-    std::vector<MidiEvent> events;
-    events.reserve(size_t{notes} * 2);
-    for (uint32_t i = 0; i < notes; ++i) {
-        MidiEvent on{}, off{};
-        on.tick = i * kNoteTicks;
-        on.status = kNoteOnStatus;
-        on.length = 2;
-        on.data.bytes[0] = static_cast<uint8_t>(36 + i % 48);
-        on.data.bytes[1] = 100;
-        off = on;
-        off.tick = on.tick + kNoteTicks / 2;
-        off.status = kNoteOffStatus;
-        off.data.bytes[1] = 0;
-        events.push_back(on);
-        events.push_back(off);
-    }
-    if (!MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data())) {
-        MidiClose(song);
-        return nullptr;
-    }
-    return song;
-}
 
 // What a transpose of the whole track does: copy the events, change the keys, put them back.
 void TransposeAll() {
@@ -64,21 +35,12 @@ void TransposeAll() {
     EndEdit();
 }
 
-struct Figures {
-    double median, slowest;
-};
-
-Figures Summarise(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const uint32_t notes = argc > 2 ? static_cast<uint32_t>(std::max(1, std::atoi(argv[2]))) : 100000;
-    g_document.song = MakeSong(notes);
+    g_document.song = MakeOneTrackSong(NoteRowEvents(notes, kStepTicks, kStepTicks / 2));
     if (!g_document.song) {
         std::fprintf(stderr, "undo_transpose: could not make the song\n");
         return 1;
@@ -108,8 +70,8 @@ int main(int argc, char** argv) {
     std::printf("track: %u notes, %llu events, event array %.2f MB\n", notes,
                 static_cast<unsigned long long>(events), arrayMb);
     std::printf("transpose edit (copy, change, replace, record): %.2f ms\n", editMs);
-    std::printf("undo over %d rounds: median %.2f ms, slowest %.2f ms\n", rounds, undo.median, undo.slowest);
-    std::printf("redo over %d rounds: median %.2f ms, slowest %.2f ms\n", rounds, redo.median, redo.slowest);
+    std::printf("undo over %d rounds: median %.2f ms, slowest %.2f ms\n", rounds, undo.medianMs, undo.slowestMs);
+    std::printf("redo over %d rounds: median %.2f ms, slowest %.2f ms\n", rounds, redo.medianMs, redo.slowestMs);
     std::printf("undo step holds %.2f MB: %.2f x the event array\n", static_cast<double>(stepBytes) / 1e6,
                 static_cast<double>(stepBytes) / 1e6 / arrayMb);
     CloseDocument();

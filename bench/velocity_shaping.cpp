@@ -3,10 +3,11 @@
 // ramp across all of them. Each runs ROUNDS times (default 21), rising and falling in turn so
 // that every round changes every note; prints the median and the slowest. No display.
 //   velocity_shaping [ROUNDS] [NOTES]
+#include "bench_songs.h"
+#include "bench_timing.h"
 #include "document.h"
 #include "grid.h"
 #include "lane_values.h"
-#include "midi_message.h"
 #include "undo_history.h"
 #include "velocity_tools.h"
 
@@ -19,36 +20,9 @@
 
 namespace {
 
-constexpr uint32_t kDivision = 480;
-constexpr uint32_t kNoteTicks = 120;
+constexpr uint32_t kStepTicks = 120;
 
 using Clock = std::chrono::steady_clock;
-
-MidiSong* MakeSong(uint32_t notes) {
-    MidiSong* song = nullptr;
-    if (!MidiCreate(MIDI_DEVICE_NONE, kDivision, &song) || !MidiInsertTrack(song, 0)) return nullptr;
-    std::vector<MidiEvent> events;
-    events.reserve(size_t{notes} * 2);
-    for (uint32_t i = 0; i < notes; ++i) {
-        MidiEvent on{};
-        on.tick = i * kNoteTicks;
-        on.status = kNoteOnStatus;
-        on.length = 2;
-        on.data.bytes[0] = static_cast<uint8_t>(36 + i % 48);
-        on.data.bytes[1] = 100;
-        MidiEvent off = on;
-        off.tick = on.tick + kNoteTicks / 2;
-        off.status = kNoteOffStatus;
-        off.data.bytes[1] = 0;
-        events.push_back(on);
-        events.push_back(off);
-    }
-    if (!MidiInsertTrackEvents(song, 0, static_cast<uint32_t>(events.size()), events.data())) {
-        MidiClose(song);
-        return nullptr;
-    }
-    return song;
-}
 
 // Runs `edit(round)` `rounds` times; prints the median and the slowest. False when an edit
 // changed nothing, which would measure the wrong thing.
@@ -57,15 +31,15 @@ bool Measure(const char* name, int rounds, const std::function<bool(int)>& edit)
     for (int r = 0; r < rounds; ++r) {
         const Clock::time_point start = Clock::now();
         const bool changed = edit(r);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        times.push_back(MillisSince(start));
         if (!changed) {
             std::fprintf(stderr, "velocity_shaping: %s changed nothing\n", name);
             return false;
         }
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%s over %d rounds: median %.2f ms, slowest %.2f ms\n", name, rounds, times[times.size() / 2],
-                times.back());
+    const Figures figures = Summarise(times);
+    std::printf("%s over %d rounds: median %.2f ms, slowest %.2f ms\n", name, rounds, figures.medianMs,
+                figures.slowestMs);
     return true;
 }
 
@@ -74,12 +48,12 @@ bool Measure(const char* name, int rounds, const std::function<bool(int)>& edit)
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     const uint32_t notes = argc > 2 ? static_cast<uint32_t>(std::max(1, std::atoi(argv[2]))) : 100000;
-    g_document.song = MakeSong(notes);
+    g_document.song = MakeOneTrackSong(NoteRowEvents(notes, kStepTicks, kStepTicks / 2));
     if (!g_document.song) {
         std::fprintf(stderr, "velocity_shaping: could not make the song\n");
         return 1;
     }
-    const int64_t lastTick = int64_t{notes - 1} * kNoteTicks;
+    const int64_t lastTick = int64_t{notes - 1} * kStepTicks;
     std::printf("track: %u notes\n", notes);
     auto line = [lastTick](bool curved) {
         return [lastTick, curved](int r) {
