@@ -4,10 +4,15 @@
 
 #include "../engine/engine_support.h"
 #include "edit_bracket.h"
+#include "lane_values.h"
 #include "meta_texts.h"
+#include "midi_functions.h"
 #include "note_operations.h"
 #include "resolution_change.h"
+#include "section_edits.h"
+#include "track_operations.h"
 #include "undo_history.h"
+#include "velocity_tools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,7 +43,8 @@ std::string FirstDifference(const Bytes& expected, const Bytes& actual) {
 }
 
 // The run of edits made on every real song: each is one undo step, or none where it changes
-// nothing. They touch every track, its notes, texts and end, the resolution and the tracks.
+// nothing. They touch every track, its notes, texts and end, sections of the song's time, the
+// resolution and the tracks.
 void EditEverything(MidiSong* song) {
     const auto tracks = [song] { return static_cast<uint32_t>(MidiGet(song, MIDI_SONG_TRACK_COUNT)); };
     const uint32_t division = static_cast<uint32_t>(MidiGet(song, MIDI_SONG_DIVISION));
@@ -49,6 +55,21 @@ void EditEverything(MidiSong* song) {
     MoveNotes(last, static_cast<int32_t>(division), 0);
     SelectAllNotes(0);
     DeleteSelection(0);
+    // Sections of every track, whole tracks, and the shaping of a performance.
+    InsertBars(division, 2);
+    DeleteTime(TimeRange{division / 2, division * 3});
+    CopySection(TimeRange{division / 3, division * 5});
+    PasteSection(division * 2 + 1, PasteMode::kInsertTime);
+    PasteSection(division * 7, PasteMode::kOver);
+    DuplicateTrack(last);
+    MergeTracks({0, tracks() - 1});
+    SplitTrackByKey(0);
+    SplitTrackByChannel(tracks() - 1);
+    MoveTrack(0, tracks() - 1);
+    HumanizeNotes(0, HumanizeSettings{division / 8, 20, 7});
+    LegatoNotes(last);
+    ChangeVelocities(last, VelocityChange{VelocityOperation::kRamp, 10, 120, 100});
+    SetLaneLine(0, static_cast<ControllerLane>(7), LaneLine{0, division * 4, 0, 127, true}, 0);
     int32_t scrollTick = 0;
     ChangeResolution(division <= 0x7FFF ? division * 2 : division / 2, true, &scrollTick);
     EditInsertTrack(0);
