@@ -22,6 +22,7 @@
 #include "undo_history.h"
 #include "view.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <pwd.h>
@@ -327,7 +328,9 @@ bool OpenDroppedFile(const std::string& uriList) {
 
 void RequestClose() {
     if (!ConfirmDiscard(UiString(kUiQuitCaption))) return;
-    if (MainWindow()) MainWindow()->hide();
+    // The program ends with its main window: the guide and the other windows that stay open beside
+    // it go too, or the event loop would run on for them.
+    while (Fl_Window* window = Fl::first_window()) window->hide();
 }
 
 void ExportSongAudio() {

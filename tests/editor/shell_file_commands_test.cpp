@@ -1,8 +1,12 @@
 #include "shell_support.h"
 
+#include "help_window.h"
 #include "meta_texts.h"
 #include "new_tracks.h"
 #include "undo_history.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,6 +258,17 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadLeavesTheSongAndPath) {
     EXPECT_EQ(Asked()[1].caption, UiString(29));
     EXPECT_EQ(Song(), before);
     EXPECT_TRUE(g_document.currentPath.empty());
+}
+
+// Quitting closes the windows that stay open beside the main one too (the user guide here), so
+// that the program ends.
+TEST_F(FileCommandsTest, QuittingClosesEveryWindow) {
+    ShowMainWindow();
+    ShowHelpPage(DataFile("help.html"));
+    ASSERT_NE(HelpWindow(), nullptr);
+    ASSERT_TRUE(HelpWindow()->shown());
+    RequestClose();
+    EXPECT_EQ(Fl::first_window(), nullptr);
 }
 
 TEST_F(FileCommandsTest, ClosingAsksWithTheQuitCaption) {
