@@ -12,21 +12,16 @@ bool IsProgramChange(const MidiEvent& event) {
     return IsChannelStatus(event.status) && StatusKind(event.status) == kProgramChangeStatus;
 }
 
-}  // namespace
+// The state of a whole track is asked for at every update of the buttons and every note played
+// on the keyboard column: it is kept for the events it was read from, which the track's change
+// number names (no other track of the process, in any song, has the same).
+struct WholeTrackState {
+    uint64_t changeId = MIDI_FAILURE;
+    TrackChannelState state;
+};
+WholeTrackState g_wholeTrack;
 
-void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state) {
-    if (!IsChannelStatus(event.status)) return;
-    state.channel = StatusChannel(event.status);
-    const uint8_t* bytes = event.data.bytes;
-    if (StatusKind(event.status) == kControlChangeStatus) {
-        if (bytes[0] == kBankSelectMsbController) state.bankMsb = bytes[1];
-        if (bytes[0] == kBankSelectLsbController) state.bankLsb = bytes[1];
-    } else if (StatusKind(event.status) == kProgramChangeStatus) {
-        state.program = bytes[0];
-    }
-}
-
-TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick) {
+TrackChannelState ReadTrackChannelState(uint16_t track, int64_t tick) {
     TrackChannelState result;
     const EventCopy copy(g_document.song, track);
     // Tick -1 reads as the largest unsigned tick: every event counts.
@@ -43,6 +38,28 @@ TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick) {
         if (programChange || !programSeen) result.channel = step.channel;
     }
     return result;
+}
+
+}  // namespace
+
+void ClassifyChannelEvent(const MidiEvent& event, TrackChannelState& state) {
+    if (!IsChannelStatus(event.status)) return;
+    state.channel = StatusChannel(event.status);
+    const uint8_t* bytes = event.data.bytes;
+    if (StatusKind(event.status) == kControlChangeStatus) {
+        if (bytes[0] == kBankSelectMsbController) state.bankMsb = bytes[1];
+        if (bytes[0] == kBankSelectLsbController) state.bankLsb = bytes[1];
+    } else if (StatusKind(event.status) == kProgramChangeStatus) {
+        state.program = bytes[0];
+    }
+}
+
+TrackChannelState FindTrackChannelState(uint16_t track, int64_t tick) {
+    if (tick >= 0) return ReadTrackChannelState(track, tick);
+    const uint64_t changeId = MidiTrackGet(g_document.song, track, MIDI_TRACK_CHANGE_ID);
+    if (changeId == MIDI_FAILURE) return TrackChannelState{};
+    if (changeId != g_wholeTrack.changeId) g_wholeTrack = WholeTrackState{changeId, ReadTrackChannelState(track, tick)};
+    return g_wholeTrack.state;
 }
 
 int LastChannelUpTo(uint16_t track, int64_t tick) {

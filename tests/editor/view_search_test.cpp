@@ -1,5 +1,7 @@
 #include "view_test_support.h"
 
+#include "edit_bracket.h"
+
 namespace {
 
 TEST_F(ViewTest, TrackChannelState) {
@@ -30,6 +32,21 @@ TEST_F(ViewTest, TrackChannelState) {
         EXPECT_EQ(state.bankLsb, c.expected.bankLsb);
         EXPECT_EQ(state.program, c.expected.program);
     }
+}
+
+// The whole track's state follows every change of its events, their undo, and other tracks.
+TEST_F(ViewTest, TrackChannelStateFollowsEdits) {
+    UseSong(96, {Msg1(0, 0xC2, 10), NoteOn(10, 60, 100, 2), NoteOff(20, 60, 2)});
+    ASSERT_EQ(MidiInsertTrack(Song(), 1), 1);
+    EXPECT_EQ(FindTrackChannelState(0, -1).channel, 2);
+    const MidiEvent program = {0, 0, 30, 0xC5, 1, 0, {{40, 0, 0, 0}}};
+    ASSERT_NE(EditInsertEvents(0, 1, &program), 0u);
+    EXPECT_EQ(FindTrackChannelState(0, -1).channel, 5);
+    EXPECT_EQ(FindTrackChannelState(0, -1).program, 40);
+    EXPECT_EQ(FindTrackChannelState(1, -1).channel, -1);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(FindTrackChannelState(0, -1).channel, 2);
+    EXPECT_EQ(FindTrackChannelState(0, -1).program, 10);
 }
 
 TEST_F(ViewTest, TrackChannelStateOfAMissingTrack) {
