@@ -1,7 +1,8 @@
 // Section edits across every track of a large song: the dense 20 MB song (make_dense_song, 16
 // tracks, 6.4 million events). Four bars inserted at the start and the same time deleted again,
 // 64 bars copied and pasted (inserting their time, and over what stands there), each edit and
-// its undo timed apart. The best of RUNS (default 3), the song read once.
+// its undo timed apart. The median of RUNS (default 3) with the fastest and slowest, the song
+// read once.
 //   section_speed SONG.mid [RUNS]
 #include "document.h"
 #include "meter_map.h"
@@ -24,7 +25,11 @@ struct Timing {
     std::vector<double> editMs, undoMs;
 };
 
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+// "median (fastest-slowest)" of the times.
+void PrintTimes(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%.0f ms (%.0f-%.0f)", times[times.size() / 2], times.front(), times.back());
+}
 
 double MillisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -89,14 +94,21 @@ int main(int argc, char** argv) {
         ClearHistory();
     }
     // The runs leave the song as it was read.
-    std::printf("song: %llu events (%llu after the runs) in %llu tracks, division %d; best of %d\n",
+    std::printf("song: %llu events (%llu after the runs) in %llu tracks, division %d; "
+                "median (fastest-slowest) of %d\n",
                 static_cast<unsigned long long>(eventsBefore),
                 static_cast<unsigned long long>(MidiGet(g_document.song, MIDI_SONG_EVENT_COUNT)),
                 static_cast<unsigned long long>(MidiGet(g_document.song, MIDI_SONG_TRACK_COUNT)),
                 g_document.divisionCache, runs);
-    std::printf("copy 64 bars (%u to %u): %.0f ms\n", sixtyFourBars.startTick, sixtyFourBars.endTick, Best(copyMs));
-    for (const Timing* timing : {&insert, &remove, &paste, &over})
-        std::printf("%s: %.0f ms, undo %.0f ms\n", timing->name, Best(timing->editMs), Best(timing->undoMs));
+    std::printf("copy 64 bars (%u to %u): ", sixtyFourBars.startTick, sixtyFourBars.endTick);
+    PrintTimes(copyMs);
+    for (const Timing* timing : {&insert, &remove, &paste, &over}) {
+        std::printf("\n%s: ", timing->name);
+        PrintTimes(timing->editMs);
+        std::printf(", undo ");
+        PrintTimes(timing->undoMs);
+    }
+    std::printf("\n");
     CloseDocument();
     return 0;
 }

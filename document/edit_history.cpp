@@ -1,7 +1,9 @@
 #include "edit_history.h"
 
+#include <algorithm>
+
 void ReleaseSnapshot(TrackSnapshot& snapshot) {
-    if (snapshot.events) MidiCleanEvents(snapshot.count, snapshot.events);
+    if (snapshot.events) MidiCleanEvents(std::min(snapshot.count, snapshot.blocksEnd), snapshot.events);
     snapshot = TrackSnapshot{};
 }
 

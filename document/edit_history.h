@@ -21,6 +21,9 @@ struct TrackSnapshot {
     bool soloed = false;
     uint64_t id = 0;  // the number that names the track (MIDI_TRACK_ID), which it keeps across undo
     size_t bytes = 0;  // memory the copy holds
+    // The events from this index on hold no block, so that releasing a large copy reads no
+    // further.
+    uint32_t blocksEnd = UINT32_MAX;
 };
 
 // One track across an edit step: its index in the state the song shows now and in the state

@@ -42,13 +42,16 @@ void NoteStructureChange() {
     for (uint32_t i = 0; i < g_edit.tracksBefore; ++i) g_edit.origin[i] = static_cast<int32_t>(i);
 }
 
-// Copies the track as it was before the bracket, the first time the bracket touches it. False
-// when the copy failed: the change must not happen then, as it could not be undone.
-bool Touch(uint32_t track) {
+// Copies the track as it was before the bracket, the first time the bracket touches it, or keeps
+// `now`, the caller's copy of it as it is. False when the copy failed: the change must not
+// happen then, as it could not be undone.
+bool Touch(uint32_t track, EventCopy* now = nullptr) {
     const int32_t origin = OriginOf(track);
     if (origin < 0 || g_edit.before.count(origin)) return true;
     TrackSnapshot snapshot;
-    if (!CaptureTrack(g_edit.song, track, &snapshot)) {
+    const bool kept = now ? AdoptTrackCopy(g_edit.song, track, now, &snapshot)
+                          : CaptureTrack(g_edit.song, track, &snapshot);
+    if (!kept) {
         g_edit.failed = true;
         return false;
     }
@@ -259,10 +262,10 @@ uint32_t EditRemoveEvents(uint32_t track, uint64_t from, uint64_t to, uint32_t u
     return result;
 }
 
-bool EditReplaceEvents(uint32_t track, uint32_t count, const MidiEvent* events) {
+bool EditReplaceEvents(uint32_t track, uint32_t count, const MidiEvent* events, EventCopy* now) {
     BeginEdit();
     bool done = false;
-    if (Touch(track)) {
+    if (Touch(track, now)) {
         const uint64_t end = GivenEnd(count, events, EndOf(track));
         done = ReplaceTrackEvents(g_edit.song, track, count, events);
         if (done) KeepEnd(track, end);

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+struct EventCopy;
+
 void BeginEdit(const char* name = nullptr);
 void EndEdit();
 // The step name of the command now running, from its menu label (without the underline mark
@@ -36,7 +38,10 @@ uint32_t EditInsertEvents(uint32_t track, uint32_t count, const MidiEvent* event
 // A range that holds no event removes nothing and is not a failure.
 uint32_t EditRemoveEvents(uint32_t track, uint64_t from, uint64_t to, uint32_t unit);
 // Puts `events` in place of all of the track's events; the track keeps its place and mute flag.
-bool EditReplaceEvents(uint32_t track, uint32_t count, const MidiEvent* events);
+// A caller may hand over `now`, a copy of all of the track's events taken inside the bracket with
+// nothing changed since: where the step holds no copy of the track yet, it keeps that one (`now`
+// is left empty) instead of copying a large track a second time.
+bool EditReplaceEvents(uint32_t track, uint32_t count, const MidiEvent* events, EventCopy* now = nullptr);
 uint64_t EditSetDivision(uint32_t division);
 // Copies the track for the undo step before the open bracket changes what only undo would
 // otherwise miss, its marks (the selection). False when the copy failed; then change nothing.

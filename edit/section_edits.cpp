@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,12 +34,13 @@ uint32_t TrackCount() {
     return count == MIDI_FAILURE ? 0 : static_cast<uint32_t>(count);
 }
 
-// The engine's order of a track's events: by tick, and at one tick by rank.
-bool Before(const MidiEvent& a, const MidiEvent& b) {
+// The engine's order of a track's events: by tick, and at one tick by rank. A lambda, which the
+// sorts and merges of a whole track inline, unlike a pointer to a function.
+const auto Before = [](const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
     return SameTickRank(a.status, IsBlockStatus(a.status) ? 0 : a.data.bytes[1]) <
            SameTickRank(b.status, IsBlockStatus(b.status) ? 0 : b.data.bytes[1]);
-}
+};
 
 bool IsStateType(uint8_t status) {
     return std::find(std::begin(kStateTypes), std::end(kStateTypes), status) != std::end(kStateTypes);
@@ -58,13 +60,11 @@ std::vector<uint8_t> BlockBytes(const MidiEvent& event) {
     return std::vector<uint8_t>(event.data.block, event.data.block + event.length);
 }
 
-// Every tempo and signature of the song, read through the event filter.
-std::vector<StateEvent> ReadStateEvents() {
+// The tempo and signatures of the song at or before `untilTick`, read through the event filter.
+std::vector<StateEvent> ReadStateEvents(uint64_t untilTick) {
     std::vector<StateEvent> found;
     for (uint32_t track = 0; track < TrackCount(); ++track) {
-        const uint32_t count = TrackEventCount(Song(), track);
-        if (count == 0) continue;
-        const FilterCopy records(Song(), track, 0, count - 1, MIDI_UNIT_INDEX, kStateFlags);
+        const FilterCopy records(Song(), track, 0, untilTick, MIDI_UNIT_TICKS, kStateFlags);
         for (uint32_t r = 0; r < records.count; ++r) {
             const uint64_t index = static_cast<uint64_t>(records.records[r].first);
             const EventCopy one(Song(), track, index, index);
@@ -139,6 +139,17 @@ MidiEvent EventOf(const StateEvent& state) {
     return event;
 }
 
+// The last tick before the edit whose tempo and signatures the keeps need to know: those in force
+// where each keep takes them from, and those that stand at or before its place after the edit,
+// which a deletion brings there from as far as its length later.
+uint64_t KeepsReach(const Plan& plan) {
+    uint64_t reach = 0;
+    for (const Keep& keep : plan.keeps)
+        reach = std::max({reach, uint64_t{keep.fromTick},
+                          keep.atTick + static_cast<uint64_t>(std::max<int64_t>(0, -plan.shiftBy))});
+    return reach;
+}
+
 // Adds to plan.extras the tempo and signatures that the keeps ask for.
 void AddKeeps(Plan& plan, const std::vector<StateEvent>& before) {
     std::vector<StateEvent> after;
@@ -169,72 +180,147 @@ void AddKeeps(Plan& plan, const std::vector<StateEvent>& before) {
     plan.extras.insert(plan.extras.end(), kept.begin(), kept.end());
 }
 
-// Which events of a track belong to a note with an end: the note-on knows it has one, the end
-// knows its note's start. The filter pairs each key's ends with its starts in turn; a note
-// without an end runs to the track's last event, which then is no end of its own.
-struct NoteEnds {
-    std::vector<uint8_t> hasEnd;      // by index: a note-on whose note ends
-    std::vector<int64_t> startOfEnd;  // by index: the start tick of the note it ends, or -1
-    NoteEnds(const EventCopy& copy, const FilterCopy& spans) : hasEnd(copy.count, 0), startOfEnd(copy.count, -1) {
-        for (uint32_t s = 0; s < spans.count; ++s) {
-            const size_t first = static_cast<size_t>(spans.records[s].first);
-            const size_t last = static_cast<size_t>(spans.records[s].last);
-            const MidiEvent& on = copy.events[first];
-            const MidiEvent& end = copy.events[last];
-            // A note without an end names the track's last event, which may end another key.
-            if (last == first || !IsNoteStatus(end.status) || end.data.bytes[0] != on.data.bytes[0] ||
-                startOfEnd[last] >= 0)
-                continue;
-            hasEnd[first] = 1;
-            startOfEnd[last] = on.tick;
+constexpr uint32_t kNoPartner = UINT32_MAX;
+constexpr uint32_t kMostSoundingNotes = 128;  // of one key, as the event filter holds them
+
+// The notes of a track's copy that start before `untilTick`, paired in one pass as the event
+// filter pairs them (MIDI_FILTER_NOTE_SPAN): each key's ends, whatever their channel, end its
+// sounding notes oldest first, and a key holds at most kMostSoundingNotes, so that a further
+// note-on is no note. The filter runs a note without an end to the track's last event, which so
+// ends the oldest of them when it is a note event of their key that ends no other note. The pass
+// stops once every note begun before `untilTick` has ended: the edits read the later notes by
+// their own ticks alone.
+struct NotePairs {
+    const MidiEvent* events;
+    // By index: the end of a note-on whose note ends, the note-on of an end, else kNoPartner. An
+    // end comes after its note-on.
+    std::vector<uint32_t> partner;
+
+    NotePairs(const EventCopy& copy, uint32_t untilTick) : events(copy.events), partner(copy.count, kNoPartner) {
+        std::vector<uint32_t> sounding(size_t{kMidiKeys} * kMostSoundingNotes);  // a ring of each key's
+        uint32_t oldest[kMidiKeys] = {}, count[kMidiKeys] = {};
+        uint32_t soundingBefore = 0;  // notes begun before untilTick that have not ended
+        const auto endOldest = [&](uint8_t key, uint32_t end) {
+            const uint32_t on = sounding[key * kMostSoundingNotes + oldest[key]];
+            partner[on] = end;
+            partner[end] = on;
+            oldest[key] = (oldest[key] + 1) % kMostSoundingNotes;
+            --count[key];
+            if (events[on].tick < untilTick) --soundingBefore;
+        };
+        uint32_t i = 0;
+        for (; i < copy.count && (copy.events[i].tick < untilTick || soundingBefore > 0); ++i) {
+            const MidiEvent& event = copy.events[i];
+            const uint8_t key = event.data.bytes[0];
+            if (!IsNoteStatus(event.status) || key >= kMidiKeys) continue;
+            if (StatusKind(event.status) == kNoteOnStatus && event.data.bytes[1] != 0) {
+                if (count[key] == kMostSoundingNotes) continue;
+                sounding[key * kMostSoundingNotes + (oldest[key] + count[key]++) % kMostSoundingNotes] = i;
+                if (event.tick < untilTick) ++soundingBefore;
+            } else if (count[key] > 0) {
+                endOldest(key, i);
+            }
         }
+        if (i < copy.count || copy.count == 0) return;
+        const uint32_t last = copy.count - 1;
+        const uint8_t key = copy.events[last].data.bytes[0];
+        if (IsNoteStatus(copy.events[last].status) && key < kMidiKeys && partner[last] == kNoPartner &&
+            count[key] > 0 && sounding[key * kMostSoundingNotes + oldest[key]] != last)
+            endOldest(key, last);
+    }
+    bool IsNote(uint32_t index) const { return partner[index] != kNoPartner; }
+    // The start tick of the note the event ends, or -1.
+    int64_t StartOfEnd(uint32_t index) const {
+        return partner[index] < index ? int64_t{events[partner[index]].tick} : -1;
     }
 };
 
-// The track's events are changed in the engine's own copy of them, which then goes back: the
-// events that stay are moved to its front, those that go to its back, so that every block is
-// still held once and released with the copy.
-struct KeptEvents {
-    MidiEvent* events;
-    uint32_t count = 0;
-    void Keep(uint32_t index, uint32_t tick) {
-        events[index].tick = tick;
-        if (index != count) std::swap(events[count], events[index]);
-        ++count;
-    }
-    // A file may hold the events of one tick in another order than the engine's; sorting each
-    // tick's events alone gives what sorting the whole track would, at the cost of one pass.
-    void SortEachTick() {
-        for (uint32_t first = 0, next = 0; first < count; first = next) {
-            for (next = first + 1; next < count && events[next].tick == events[first].tick;) ++next;
-            if (next - first > 1 && !std::is_sorted(events + first, events + next, Before))
-                std::stable_sort(events + first, events + next, Before);
+// The track's events after the edit, put in place as they come: the kept ones in the track's
+// order at their new ticks, and the added ones, sorted apart, merged in, so that the engine gets
+// the track in its order and need not sort it again. A file may hold the events of one tick in
+// another order than the engine's: each tick's kept events are sorted alone, which gives what
+// sorting the whole track would, before the added events of that tick join them.
+struct TrackBuilder {
+    std::vector<MidiEvent>& events;
+    const std::vector<MidiEvent>& added;  // in the engine's order
+    size_t nextAdded = 0;
+    // The kept events of the latest tick, from events[tickStart] on.
+    bool inTick = false;
+    uint32_t tick = 0;
+    size_t tickStart = 0;
+    bool tickSorted = true;
+
+    void Keep(const MidiEvent& event, uint32_t atTick) {
+        if (inTick && atTick != tick) FinishTick();
+        if (!inTick) {
+            while (nextAdded < added.size() && added[nextAdded].tick < atTick) events.push_back(added[nextAdded++]);
+            inTick = true;
+            tick = atTick;
+            tickStart = events.size();
+            tickSorted = true;
         }
+        events.push_back(event);
+        events.back().tick = atTick;
+        const size_t n = events.size();
+        tickSorted = tickSorted && (n - tickStart < 2 || !Before(events[n - 1], events[n - 2]));
+    }
+    void FinishTick() {
+        const auto first = events.begin() + static_cast<std::ptrdiff_t>(tickStart);
+        if (!tickSorted) std::stable_sort(first, events.end(), Before);
+        const size_t keptEnd = events.size();
+        while (nextAdded < added.size() && added[nextAdded].tick == tick) events.push_back(added[nextAdded++]);
+        if (events.size() > keptEnd)
+            std::inplace_merge(first, events.begin() + static_cast<std::ptrdiff_t>(keptEnd), events.end(), Before);
+        inTick = false;
+    }
+    void Finish() {
+        if (inTick) FinishTick();
+        events.insert(events.end(), added.begin() + static_cast<std::ptrdiff_t>(nextAdded), added.end());
+        nextAdded = added.size();
     }
 };
 
-// Keeps the cleared track's events that stay, moved as the plan says; the ends of notes cut at
-// the cleared time's start go to `added`. Whether any event changed.
-bool ClearTrack(const Plan& plan, const NoteSpanCopy& notes, KeptEvents* kept, std::vector<MidiEvent>* added) {
-    const NoteEnds ends(notes.copy, notes.spans);
+// An event added to the track at `tick`.
+void Add(std::vector<MidiEvent>* added, const MidiEvent& event, uint32_t tick) {
+    added->push_back(event);
+    added->back().tick = tick;
+}
+
+// Whether the event ends a note begun before the cleared time that reaches into it: the note
+// ends where that time begins.
+bool IsCutEnd(const Plan& plan, const NotePairs& notes, uint32_t index) {
+    const int64_t noteStart = notes.StartOfEnd(index);
+    return noteStart >= 0 && noteStart < plan.clearFrom && notes.events[index].tick >= plan.clearFrom;
+}
+
+// The ends of the notes cut at the cleared time's start, there, in the track's order. They end
+// notes begun before that time, which the pairing holds.
+void AddCutEnds(const Plan& plan, const EventCopy& copy, const NotePairs& notes, std::vector<MidiEvent>* added) {
+    std::vector<uint32_t> ends;
+    for (uint32_t i = 0; i < copy.count && copy.events[i].tick < plan.clearFrom; ++i)
+        if (notes.IsNote(i) && IsCutEnd(plan, notes, notes.partner[i])) ends.push_back(notes.partner[i]);
+    std::sort(ends.begin(), ends.end());
+    for (uint32_t end : ends) Add(added, copy.events[end], plan.clearFrom);
+}
+
+// Builds the cleared track's events that stay, moved as the plan says; the cut note ends are
+// among the added events. Whether any event changed.
+bool ClearTrack(const Plan& plan, const EventCopy& copy, const NotePairs& notes, TrackBuilder* built) {
     bool changed = false;
-    for (uint32_t i = 0; i < notes.copy.count; ++i) {
-        const MidiEvent& event = notes.copy.events[i];
+    for (uint32_t i = 0; i < copy.count; ++i) {
+        const MidiEvent& event = copy.events[i];
         const uint32_t tick = event.tick;
-        const int64_t noteStart = ends.startOfEnd[i];
-        if (noteStart >= 0 && noteStart < plan.clearFrom && tick >= plan.clearFrom) {
-            // A note from before the cleared time ends where that time begins.
-            added->push_back(event);
-            added->back().tick = plan.clearFrom;
+        const int64_t noteStart = notes.StartOfEnd(i);
+        if (IsCutEnd(plan, notes, i)) {
             changed = changed || tick != plan.clearFrom;
         } else if (event.status == MIDI_META_END_OF_TRACK && Cleared(plan, tick)) {
             changed = changed || tick != plan.clearFrom;
-            kept->Keep(i, plan.clearFrom);
+            built->Keep(event, plan.clearFrom);
         } else if (Cleared(plan, noteStart >= 0 ? static_cast<uint32_t>(noteStart) : tick)) {
             changed = true;  // in the cleared time, or the end of a note that starts there
         } else {
             changed = changed || Moved(plan, tick) != tick;
-            kept->Keep(i, Moved(plan, tick));
+            built->Keep(event, Moved(plan, tick));
         }
     }
     return changed;
@@ -245,64 +331,46 @@ bool IsNoteEnd(const MidiEvent& event) {
            (StatusKind(event.status) == kNoteOnStatus && event.data.bytes[1] == 0);
 }
 
-// Keeps the track's events moved as the plan says. Where time is inserted, the ends at the
-// insert point of notes begun before it stay, in `added`. Whether any event moved.
-bool MoveTrack(const Plan& plan, uint32_t track, const EventCopy& copy, KeptEvents* kept,
-               std::vector<MidiEvent>* added) {
-    const auto endsHere = [&plan](const MidiEvent& event) {
-        return plan.shiftBy > 0 && plan.shiftFrom > 0 && event.tick == plan.shiftFrom && IsNoteEnd(event);
-    };
-    // The notes are paired only where an end lies at the insert point.
-    std::optional<FilterCopy> spans;
-    std::optional<NoteEnds> ends;
-    if (std::any_of(copy.events, copy.events + copy.count, endsHere)) {
-        spans.emplace(Song(), track, copy, MIDI_FILTER_NOTE_SPAN);
-        ends.emplace(copy, *spans);
-    }
+// The events at the insert point, where time is inserted, as indices [first, second): the ones
+// that may end a note begun before it, which then stays. None when the plan inserts no time.
+using IndexRange = std::pair<uint32_t, uint32_t>;
+IndexRange AtInsertPoint(const Plan& plan, const EventCopy& copy) {
+    if (plan.shiftBy <= 0 || plan.shiftFrom == 0 || plan.shiftFrom > kLastTick) return {0, 0};
+    const uint32_t tick = static_cast<uint32_t>(plan.shiftFrom);
+    const MidiEvent* begin = copy.events;
+    const MidiEvent* end = copy.events + copy.count;
+    const MidiEvent* first =
+        std::lower_bound(begin, end, tick, [](const MidiEvent& e, uint32_t t) { return e.tick < t; });
+    const MidiEvent* last =
+        std::upper_bound(first, end, tick, [](uint32_t t, const MidiEvent& e) { return t < e.tick; });
+    return {static_cast<uint32_t>(first - begin), static_cast<uint32_t>(last - begin)};
+}
+
+// Whether the event at the insert point ends a note begun before it, and so stays there.
+bool StaysAtInsertPoint(const NotePairs& notes, uint32_t index) {
+    const int64_t noteStart = notes.StartOfEnd(index);
+    return IsNoteEnd(notes.events[index]) && noteStart >= 0 && noteStart < notes.events[index].tick;
+}
+
+// Builds the track's events moved as the plan says; the note ends that stay at the insert point
+// (paired in `notes` where there are any) are among the added events. Whether any event moved.
+bool MoveTrack(const Plan& plan, const EventCopy& copy, IndexRange insertPoint, const NotePairs* notes,
+               TrackBuilder* built) {
     bool changed = false;
     for (uint32_t i = 0; i < copy.count; ++i) {
         const uint32_t tick = copy.events[i].tick;
-        if (ends && endsHere(copy.events[i]) && ends->startOfEnd[i] >= 0 && ends->startOfEnd[i] < tick) {
-            added->push_back(copy.events[i]);
-            continue;
-        }
+        if (notes && i >= insertPoint.first && i < insertPoint.second && StaysAtInsertPoint(*notes, i)) continue;
         changed = changed || Moved(plan, tick) != tick;
-        kept->Keep(i, Moved(plan, tick));
+        built->Keep(copy.events[i], Moved(plan, tick));
     }
     return changed;
 }
 
-// Puts the kept events, with `added` and what the plan adds to the track, in place of the
-// track's events. The kept ones stand by tick, as the track did; the rest is sorted apart and
-// merged in, so that the engine gets the track in its order and need not sort it again. False
-// when the track stays as it was.
-bool PutBack(const Plan& plan, uint32_t track, bool changed, KeptEvents& kept, std::vector<MidiEvent>& added,
-             bool* failed) {
-    if (ClipHolds(plan, track))
-        for (MidiEvent event : (*plan.clip)[track]) {
-            event.tick += plan.clipAt;
-            added.push_back(event);
-        }
-    for (const StateEvent& extra : plan.extras)
-        if (extra.track == track) added.push_back(EventOf(extra));
-    if (!changed && added.empty()) return false;
-    kept.SortEachTick();
-    bool done = false;
-    if (added.empty()) {
-        done = EditReplaceEvents(track, kept.count, kept.events);
-    } else {
-        std::stable_sort(added.begin(), added.end(), Before);
-        std::vector<MidiEvent> merged(kept.count + added.size());
-        std::merge(kept.events, kept.events + kept.count, added.begin(), added.end(), merged.begin(), Before);
-        done = EditReplaceEvents(track, static_cast<uint32_t>(merged.size()), merged.data());
-    }
-    *failed = *failed || !done;
-    return true;
-}
-
-// Applies the plan to one track; false when the track stays as it was. Only a cleared track
-// needs its notes paired.
-bool ApplyToTrack(const Plan& plan, uint32_t track, bool* failed) {
+// Applies the plan to one track, putting the built events in place of its events; the copy they
+// came from goes to the undo step. False when the track stays as it was. `room` holds the
+// track's events after the edit; the tracks use it in turn, so that a large song's memory for
+// them is made ready once.
+bool ApplyToTrack(const Plan& plan, uint32_t track, std::vector<MidiEvent>& room, bool* failed) {
     // A track that ends before the first tick the plan changes, and gets nothing, stays as it is
     // without a copy of its events.
     const bool clears = Clears(plan, track);
@@ -312,17 +380,39 @@ bool ApplyToTrack(const Plan& plan, uint32_t track, bool* failed) {
                             std::any_of(plan.extras.begin(), plan.extras.end(),
                                         [track](const StateEvent& extra) { return extra.track == track; });
     if (end != MIDI_FAILURE && end < firstChanged && !getsEvents) return false;
+    EventCopy copy(Song(), track);
+    // The events the edit adds, known before the kept ones are put in place. Notes are paired
+    // where the edit cuts them, and where an end lies at the insert point.
     std::vector<MidiEvent> added;
+    std::optional<NotePairs> notes;
+    const IndexRange insertPoint = AtInsertPoint(plan, copy);
     if (clears) {
-        const NoteSpanCopy notes(Song(), track);
-        KeptEvents kept{notes.copy.events};
-        const bool changed = ClearTrack(plan, notes, &kept, &added);
-        return PutBack(plan, track, changed, kept, added, failed);
+        // A note begun at or after the cleared time's end, and its end, stay or go as any event there.
+        notes.emplace(copy, plan.clearTo);
+        AddCutEnds(plan, copy, *notes, &added);
+    } else if (std::any_of(copy.events + insertPoint.first, copy.events + insertPoint.second, IsNoteEnd)) {
+        notes.emplace(copy, static_cast<uint32_t>(plan.shiftFrom));
+        for (uint32_t i = insertPoint.first; i < insertPoint.second; ++i)
+            if (StaysAtInsertPoint(*notes, i)) added.push_back(copy.events[i]);
     }
-    const EventCopy copy(Song(), track);
-    KeptEvents kept{copy.events};
-    const bool changed = MoveTrack(plan, track, copy, &kept, &added);
-    return PutBack(plan, track, changed, kept, added, failed);
+    if (ClipHolds(plan, track))
+        for (MidiEvent event : (*plan.clip)[track]) {
+            event.tick += plan.clipAt;
+            added.push_back(event);
+        }
+    for (const StateEvent& extra : plan.extras)
+        if (extra.track == track) added.push_back(EventOf(extra));
+    std::stable_sort(added.begin(), added.end(), Before);
+    // Every event of the copy is kept or added at most once.
+    room.clear();
+    room.reserve(size_t{copy.count} + added.size());
+    TrackBuilder built{room, added};
+    const bool changed = clears ? ClearTrack(plan, copy, *notes, &built)
+                                : MoveTrack(plan, copy, insertPoint, notes ? &*notes : nullptr, &built);
+    built.Finish();
+    if (!changed && added.empty()) return false;
+    *failed = !EditReplaceEvents(track, static_cast<uint32_t>(room.size()), room.data(), &copy) || *failed;
+    return true;
 }
 
 // The latest tick of the song, end-of-track events included; 0 for an empty song.
@@ -333,15 +423,16 @@ uint64_t SongEndTick() {
 
 // Makes the plan one edit step, adding tracks up to `tracksNeeded`.
 SectionResult Apply(Plan& plan, uint32_t tracksNeeded = 0) {
-    if (!plan.keeps.empty()) AddKeeps(plan, ReadStateEvents());
+    if (!plan.keeps.empty()) AddKeeps(plan, ReadStateEvents(KeepsReach(plan)));
     BeginEdit();
     bool failed = false, changed = false;
     while (!failed && TrackCount() < tracksNeeded) {
         failed = !EditInsertTrack(TrackCount());
         changed = true;
     }
+    std::vector<MidiEvent> room;
     for (uint32_t track = 0; !failed && track < TrackCount(); ++track)
-        changed = ApplyToTrack(plan, track, &failed) || changed;
+        changed = ApplyToTrack(plan, track, room, &failed) || changed;
     EndEdit();
     return failed ? SectionResult::kFailed : changed ? SectionResult::kDone : SectionResult::kUnchanged;
 }
@@ -362,26 +453,23 @@ Plan InsertPlan(uint32_t atTick, uint64_t lengthTicks) {
 // The section's events of one track, cut to the range, ticks from its start. Their blocks leave
 // the copy: the section owns them.
 std::vector<MidiEvent> CopyTrackRange(uint32_t track, uint32_t fromTick, uint32_t toTick) {
-    NoteSpanCopy notes(Song(), track);
-    EventCopy& copy = notes.copy;
-    const NoteEnds ends(notes.copy, notes.spans);
-    // Where each event of a note with an end goes, -1 for nowhere: the ends follow their starts.
-    std::vector<int64_t> noteTick(copy.count, -1);
-    for (uint32_t s = 0; s < notes.spans.count; ++s) {
-        const size_t on = static_cast<size_t>(notes.spans.records[s].first);
-        if (!ends.hasEnd[on]) continue;
-        const uint32_t start = notes.On(s).tick, end = notes.Partner(s).tick;
-        if (start >= toTick || (start < fromTick && end <= fromTick)) continue;
-        noteTick[on] = std::max(start, fromTick) - fromTick;
-        noteTick[static_cast<size_t>(notes.spans.records[s].last)] = std::min(end, toTick) - fromTick;
-    }
+    EventCopy copy(Song(), track);
+    const NotePairs notes(copy, toTick);
     std::vector<MidiEvent> section;
     for (uint32_t i = 0; i < copy.count; ++i) {
         MidiEvent& event = copy.events[i];
-        const bool ofNote = ends.hasEnd[i] || ends.startOfEnd[i] >= 0;
-        int64_t tick = noteTick[i];
-        if (!ofNote && event.tick >= fromTick && event.tick < toTick && event.status != MIDI_META_END_OF_TRACK)
+        int64_t tick = -1;
+        if (notes.IsNote(i)) {
+            // The events of a note with an end go where the note, cut to the range, starts and ends.
+            const uint32_t other = notes.partner[i];
+            const bool isStart = i < other;
+            const uint32_t start = isStart ? event.tick : copy.events[other].tick;
+            const uint32_t end = isStart ? copy.events[other].tick : event.tick;
+            if (start < toTick && (start >= fromTick || end > fromTick))
+                tick = isStart ? std::max(start, fromTick) - fromTick : std::min(end, toTick) - fromTick;
+        } else if (event.tick >= fromTick && event.tick < toTick && event.status != MIDI_META_END_OF_TRACK) {
             tick = event.tick - fromTick;
+        }
         if (tick < 0) continue;
         MidiEvent taken = event;
         taken.tick = static_cast<uint32_t>(tick);
@@ -459,7 +547,7 @@ SectionResult InsertBars(uint32_t tick, uint32_t bars) {
     if (at > 0) {
         // A signature at the insert point that cut the bar before it short: the new bars
         // restart the earlier meter on a bar line of their own.
-        const std::vector<StateEvent> state = ReadStateEvents();
+        const std::vector<StateEvent> state = ReadStateEvents(at);
         const MeterMap& map = CurrentMeterMap();
         const auto segment = std::upper_bound(map.segments.begin(), map.segments.end(), int64_t{at} - 1,
                                               [](int64_t t, const MeterSegment& s) { return t < s.startTick; }) - 1;

@@ -1,5 +1,6 @@
 #include "track_snapshot.h"
 
+#include "engine_copies.h"
 #include "midi_message.h"
 #include "track_identity.h"
 
@@ -38,23 +39,17 @@ bool EmptyTrack(MidiSong* song, uint32_t track) {
            EventCount(song, track) == 0;
 }
 
-}  // namespace
-
-bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
-    *snapshot = TrackSnapshot{};
-    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
-    if (count == MIDI_FAILURE) return false;
+// Fills in what the snapshot's events alone do not tell, and the memory it holds.
+void DescribeTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
     snapshot->muted = MidiTrackGet(song, track, MIDI_TRACK_MUTED) == 1;
     snapshot->soloed = MidiTrackGet(song, track, MIDI_TRACK_SOLOED) == 1;
     snapshot->id = TrackId(song, track);
-    if (count == 0) return true;
-    const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &snapshot->events);
-    if (n == 0) return false;
-    snapshot->count = n;
-    size_t bytes = size_t{n} * sizeof(MidiEvent);
-    for (uint32_t i = 0; i < n; ++i) {
+    snapshot->blocksEnd = 0;
+    size_t bytes = size_t{snapshot->count} * sizeof(MidiEvent);
+    for (uint32_t i = 0; i < snapshot->count; ++i) {
         const MidiEvent& event = snapshot->events[i];
         if (!IsBlockStatus(event.status)) continue;
+        if (event.data.block) snapshot->blocksEnd = i + 1;
         uint32_t size = event.length;
         if (event.length == kLongBlockLength) {
             const uint64_t trueSize = MidiEventGet(song, track, i, MIDI_EVENT_LENGTH);
@@ -64,6 +59,33 @@ bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
         bytes += size;
     }
     snapshot->bytes = bytes + snapshot->longBlockSizes.size() * sizeof(uint32_t);
+}
+
+}  // namespace
+
+bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot) {
+    *snapshot = TrackSnapshot{};
+    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
+    if (count == MIDI_FAILURE) return false;
+    if (count > 0) {
+        const uint32_t n = MidiGetTrackEvents(song, track, 0, count - 1, MIDI_UNIT_INDEX, &snapshot->events);
+        if (n == 0) return false;
+        snapshot->count = n;
+    }
+    DescribeTrack(song, track, snapshot);
+    return true;
+}
+
+bool AdoptTrackCopy(MidiSong* song, uint32_t track, EventCopy* copy, TrackSnapshot* snapshot) {
+    const uint64_t count = MidiTrackGet(song, track, MIDI_TRACK_EVENT_COUNT);
+    if (count == MIDI_FAILURE || count != copy->count || (count > 0 && !copy->events))
+        return CaptureTrack(song, track, snapshot);
+    *snapshot = TrackSnapshot{};
+    snapshot->events = copy->events;
+    snapshot->count = copy->count;
+    copy->events = nullptr;
+    copy->count = 0;
+    DescribeTrack(song, track, snapshot);
     return true;
 }
 

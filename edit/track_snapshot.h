@@ -3,10 +3,16 @@
 
 #include "edit_history.h"
 
+struct EventCopy;
+
 // Copies the track's events, the true sizes of its long blocks, its mute and solo flags and its
 // number, which a track put back by undo or redo takes again.
 // False, with `snapshot` left empty, when the engine refuses.
 bool CaptureTrack(MidiSong* song, uint32_t track, TrackSnapshot* snapshot);
+// The same from `copy`, a copy of all of the track's events taken with nothing changed since:
+// the snapshot takes its events over (`copy` is left empty) instead of copying the track again.
+// When `copy` does not hold all of the track, the track is copied after all.
+bool AdoptTrackCopy(MidiSong* song, uint32_t track, EventCopy* copy, TrackSnapshot* snapshot);
 // Whether the track holds the snapshot's events with all their bytes. Marks (the selection)
 // are not compared: selecting is no change of the song.
 bool TrackMatches(MidiSong* song, uint32_t track, const TrackSnapshot& snapshot);

@@ -29,7 +29,7 @@ static_assert(sizeof(MidiFilterRecord) == 24, "filter record layout");
 struct MidiTrack {
     uint8_t chunkId[4];    // as stored; "MTrk" for tracks the engine makes
     uint32_t eventCount;
-    MidiEvent* events;     // owned, calloc'd, in non-decreasing tick order
+    MidiEvent* events;     // owned, from the C heap or the reader's pool, in non-decreasing tick order
     uint32_t playIndex;    // next event the player sends
     int32_t muted;
     int32_t soloed;        // 0 or 1; kept with the track, so it follows every move
@@ -182,10 +182,11 @@ void ForgetBlock(const void* block);
 bool CopyBlock(MidiEvent& event, const MidiEvent& source);
 void SetBlock(MidiEvent& event, uint8_t* block, uint32_t size);
 
-// Releases an event array and every block it owns.
+// Releases the blocks of `count` events, and an event array with every block it owns.
+void FreeEventBlocks(MidiEvent* events, uint32_t count);
 void FreeEvents(MidiEvent* events, uint32_t count);
 // Releases an event array alone, wherever the engine allocated it: a track's array may come
-// from the reader's memory pool, every other one from calloc.
+// from the reader's memory pool, every other one from the C heap.
 void FreeEventArray(MidiEvent* events);
 
 // Handle registry: a song is live from creation until MidiClose. SongHandle locks a live

@@ -114,8 +114,14 @@ void FreeEventArray(MidiEvent* events) {
     memory_array_free(events);
 }
 
+void FreeEventBlocks(MidiEvent* events, uint32_t count) {
+    // Most events hold no block: the check comes first, so that a large array costs one plain scan.
+    for (uint32_t i = 0; i < count; ++i)
+        if (IsBlockStatus(events[i].status)) FreeEventBlock(events[i]);
+}
+
 void FreeEvents(MidiEvent* events, uint32_t count) {
     if (events == nullptr) return;
-    for (uint32_t i = 0; i < count; ++i) FreeEventBlock(events[i]);
+    FreeEventBlocks(events, count);
     FreeEventArray(events);
 }

@@ -1,6 +1,8 @@
 // Adding and removing tracks, and moving events between a track and the caller.
 #include "song_model.h"
 
+#include "memory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -26,12 +28,14 @@ uint32_t EventRank(const MidiEvent& event) {
     return SameTickRank(event.status, IsBlockStatus(event.status) ? 0 : event.data.bytes[1]);
 }
 
-bool EventBefore(const MidiEvent& a, const MidiEvent& b) {
+// The orders are lambdas, which the sorts and checks of a whole track inline, unlike a pointer
+// to a function.
+const auto EventBefore = [](const MidiEvent& a, const MidiEvent& b) {
     if (a.tick != b.tick) return a.tick < b.tick;
     return EventRank(a) < EventRank(b);
-}
+};
 
-bool TickBefore(const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; }
+const auto TickBefore = [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; };
 
 MidiEvent* Shrink(MidiEvent* events, uint32_t count) {
     if (count == 0) {
@@ -166,7 +170,9 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
     MidiTrack& track = song->tracks[t];
     size_t capacity = size_t{track.eventCount} + count + 1;
     if (capacity > UINT32_MAX) return 0;
-    auto* merged = static_cast<MidiEvent*>(std::calloc(capacity, sizeof(MidiEvent)));
+    // Every event that stays is written whole, so the array needs no zero-filling; a large one is
+    // backed by huge pages, where small pages would cost a fault each.
+    auto* merged = static_cast<MidiEvent*>(memory_alloc_large(capacity * sizeof(MidiEvent)));
     if (merged == nullptr) return 0;
 
     uint32_t n = 0;
@@ -174,6 +180,9 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
         if (!IsEndOfTrack(track.events[i])) merged[n++] = track.events[i];
     uint32_t kept = n;
     const bool asGiven = song->insertOrder == MIDI_INSERT_AS_GIVEN;
+    // Whether the given events come in order (by tick alone as given, else in the engine's order),
+    // noted while they are copied, so that a whole track given is read once.
+    bool addedInOrder = true;
     for (uint32_t i = 0; i < count; ++i) {
         if (IsEndOfTrack(events[i]) && !asGiven) continue;
         MidiEvent copy = events[i];
@@ -182,6 +191,8 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
             std::free(merged);
             return 0;
         }
+        if (n > kept && (asGiven ? TickBefore(copy, merged[n - 1]) : EventBefore(copy, merged[n - 1])))
+            addedInOrder = false;
         merged[n++] = copy;
     }
     // The track's own events are in order, and so, as a rule, are the caller's: then sorting
@@ -189,12 +200,12 @@ MIDIEXPORT uint32_t MIDIAPI MidiInsertTrackEvents(MidiSong* handle, uint32_t tra
     MidiEvent* added = merged + kept;
     if (asGiven) {
         // By tick alone: the merge is stable, so the track's own events come first at a tick.
-        if (!std::is_sorted(added, merged + n, TickBefore)) std::stable_sort(added, merged + n, TickBefore);
+        if (!addedInOrder) std::stable_sort(added, merged + n, TickBefore);
         std::inplace_merge(merged, added, merged + n, TickBefore);
     } else if (!std::is_sorted(merged, added, EventBefore)) {
         std::stable_sort(merged, merged + n, EventBefore);
     } else {
-        if (!std::is_sorted(added, merged + n, EventBefore)) std::stable_sort(added, merged + n, EventBefore);
+        if (!addedInOrder) std::stable_sort(added, merged + n, EventBefore);
         std::inplace_merge(merged, added, merged + n, EventBefore);
     }
     if (!asGiven || n == 0 || !IsEndOfTrack(merged[n - 1])) {
@@ -231,7 +242,7 @@ MIDIEXPORT uint32_t MIDIAPI MidiRemoveTrackEvents(MidiSong* handle, uint32_t tra
         events[kept] = EndOfTrack(kept > 0 ? events[kept - 1].tick : 0);
         ++kept;
     }
-    for (uint32_t i = first; i < after; ++i) FreeEventBlock(track.events[i]);
+    FreeEventBlocks(track.events + first, count);
     FreeEventArray(track.events);
     // The end of the track follows its last real event. A track read without an end
     // event keeps its last event where it is.
@@ -253,8 +264,9 @@ MIDIEXPORT uint32_t MIDIAPI MidiGetTrackEvents(MidiSong* handle, uint32_t trackN
         return 0;
     if (result == nullptr) return count;
     // An empty range still hands out an array, which the caller releases as usual. Every
-    // record is copied whole, so the array needs no zero-filling first.
-    auto* copy = static_cast<MidiEvent*>(std::malloc(size_t{count == 0 ? 1 : count} * sizeof(MidiEvent)));
+    // record is copied whole, so the array needs no zero-filling first; a copy of a large track
+    // is backed by huge pages.
+    auto* copy = static_cast<MidiEvent*>(memory_alloc_large(size_t{count == 0 ? 1 : count} * sizeof(MidiEvent)));
     if (copy == nullptr) return 0;
     const MidiEvent* source = song->tracks[t].events + first;
     for (uint32_t i = 0; i < count; ++i) {

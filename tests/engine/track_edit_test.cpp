@@ -275,6 +275,29 @@ TEST(InsertEvents, AsGivenKeepsTheGivenOrderAfterTheTracksOwnAndLeavesThatAlone)
     }
 }
 
+// Given events in order but for their last two are put in order, in either insert order, also
+// after a track's own events.
+TEST(InsertEvents, GivenEventsOutOfOrderOnlyAtTheirEndAreSorted) {
+    const std::vector<Ev> own = {Msg(0, 0x90, 60, 100), Msg(96, 0x80, 60, 0)};
+    const std::vector<Ev> given = {Msg(10, 0x90, 62, 100), Msg(20, 0x90, 64, 100), Msg(40, 0x80, 64, 0),
+                                   Msg(30, 0x80, 62, 0)};
+    for (const uint64_t order : {uint64_t{MIDI_INSERT_SORTED}, uint64_t{MIDI_INSERT_AS_GIVEN}}) {
+        Song song = SongWithTrack(own);
+        MidiSet(song.get(), MIDI_SONG_INSERT_ORDER, order);
+        Insert(song.get(), 0, given);
+        EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg(0, 0x90, 60, 100), Msg(10, 0x90, 62, 100),
+                                                           Msg(20, 0x90, 64, 100), Msg(30, 0x80, 62, 0),
+                                                           Msg(40, 0x80, 64, 0), Msg(96, 0x80, 60, 0),
+                                                           EndOfTrack(96)}))
+            << order;
+    }
+    // At one tick a note-off comes before a note-on in the engine's order.
+    Song song = SongWithTrack({});
+    Insert(song.get(), 0, {Msg(0, 0x90, 60, 100), Msg(5, 0x90, 61, 100), Msg(5, 0x80, 60, 0)});
+    EXPECT_EQ(Events(song.get(), 0), (std::vector<Ev>{Msg(0, 0x90, 60, 100), Msg(5, 0x80, 60, 0),
+                                                       Msg(5, 0x90, 61, 100), EndOfTrack(5)}));
+}
+
 TEST(InsertEvents, AsGivenPutsAWholeTrackBackExactly) {
     Song song = OpenBytes(Smf(1, 96, {Hex(kFileOrderTrack)}));
     ASSERT_TRUE(song);
