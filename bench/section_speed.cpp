@@ -4,6 +4,7 @@
 // its undo timed apart. The median of RUNS (default 3) with the fastest and slowest, the song
 // read once.
 //   section_speed SONG.mid [RUNS]
+#include "bench_timing.h"
 #include "document.h"
 #include "meter_map.h"
 #include "section_edits.h"
@@ -26,13 +27,8 @@ struct Timing {
 };
 
 // "median (fastest-slowest)" of the times.
-void PrintTimes(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    std::printf("%.0f ms (%.0f-%.0f)", times[times.size() / 2], times.front(), times.back());
-}
-
-double MillisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+void PrintTimes(const std::vector<double>& times) {
+    std::printf("%.0f ms (%.0f-%.0f)", Median(times), Best(times), Slowest(times));
 }
 
 // Times the edit; false when it was not made.
