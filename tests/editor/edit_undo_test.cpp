@@ -38,20 +38,6 @@ Bytes ThreeTrackSong() {
     });
 }
 
-// Every event of every track, marks included, and the file the song would be saved as.
-struct SongState {
-    std::vector<std::vector<Ev>> tracks;
-    Bytes encoded;
-    bool operator==(const SongState& o) const { return tracks == o.tracks && encoded == o.encoded; }
-};
-
-SongState StateOf(MidiSong* song) {
-    SongState state;
-    for (uint32_t t = 0; t < MidiGet(song, MIDI_SONG_TRACK_COUNT); ++t) state.tracks.push_back(Events(song, t));
-    state.encoded = EncodeBytes(song);
-    return state;
-}
-
 class UndoTest : public EditorTest {
 protected:
     void SetUp() override {

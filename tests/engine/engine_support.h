@@ -99,6 +99,20 @@ inline std::vector<Ev> Events(MidiSong* song, uint32_t track) {
     return out;
 }
 
+// Every event of every track, marks included, and the file the song would be saved as.
+struct SongState {
+    std::vector<std::vector<Ev>> tracks;
+    Bytes encoded;
+    bool operator==(const SongState& o) const { return tracks == o.tracks && encoded == o.encoded; }
+};
+
+inline SongState StateOf(MidiSong* song) {
+    SongState state;
+    for (uint32_t t = 0; t < MidiGet(song, MIDI_SONG_TRACK_COUNT); ++t) state.tracks.push_back(Events(song, t));
+    state.encoded = EncodeBytes(song);
+    return state;
+}
+
 inline Ev Msg(uint32_t tick, uint8_t status, uint8_t d0, uint8_t d1) { return Ev{tick, status, {d0, d1}}; }
 inline Ev Msg1(uint32_t tick, uint8_t status, uint8_t d0) { return Ev{tick, status, {d0}}; }
 inline Ev Meta(uint32_t tick, uint8_t type, Bytes data = {}) { return Ev{tick, type, std::move(data)}; }
