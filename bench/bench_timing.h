@@ -2,11 +2,12 @@
 // thread's processor time, and a set of times' median, best, slowest and spread.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -16,9 +17,11 @@ inline double MillisSince(std::chrono::steady_clock::time_point start) {
 
 // The processor time the calling thread has used, which other programs on the machine do not touch.
 inline double ThreadMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const timeval& user = usage.ru_utime;
+    const timeval& system = usage.ru_stime;
+    return static_cast<double>(user.tv_sec + system.tv_sec) * 1e3 + static_cast<double>(user.tv_usec + system.tv_usec) / 1e3;
 }
 
 // The middle value (the upper of the two middle ones of an even count); 0 when there is none,

@@ -1,6 +1,6 @@
 // The MIDI functions on a large track: humanize and legato of every note of a 100,000-note
-// track (none selected, so all of them), each followed by its undo, and the note inspector's
-// reading of the track with every note selected, which each paint does while the inspector shows.
+// track (none selected, so all of them), each followed by its undo, and the note fields'
+// reading of the track with every note selected, which each paint does while they show.
 // Each is run ROUNDS times (default 21); prints the median and the slowest.
 //   midi_functions_speed [ROUNDS] [NOTES]
 #include "bench_songs.h"
@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         const SelectedNotesSummary summary = SummariseSelectedNotes(0);
         readMs.push_back(MillisSince(start));
-        if (summary.count != notes) return Fail("the inspector did not read every note");
+        if (summary.count != notes) return Fail("the note fields did not read every note");
     }
     const Figures read = Summarise(readMs);
-    std::printf("the inspector's reading of %u selected notes: median %.2f ms, slowest %.2f ms\n", notes, read.medianMs,
+    std::printf("the note fields' reading of %u selected notes: median %.2f ms, slowest %.2f ms\n", notes, read.medianMs,
                 read.slowestMs);
     CloseDocument();
     return 0;

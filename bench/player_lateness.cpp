@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -97,15 +96,9 @@ struct DueProbe {
     double cpuSeconds = 0;  // the probe thread's own, up to its last wake
 };
 
-double ThreadCpuSeconds() {
-    timespec used{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
-}
-
 bool WakeAtDue(void* user, uint64_t* wantedWakeNanos) {
     auto* probe = static_cast<DueProbe*>(user);
-    probe->cpuSeconds = ThreadCpuSeconds();
+    probe->cpuSeconds = ThreadMillis() / 1e3;
     uint64_t counter = clock_counter();
     double nowMicros = CounterMicros(counter);
     if (probe->startMicros == 0) probe->startMicros = nowMicros;

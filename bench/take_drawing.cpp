@@ -11,6 +11,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" take_drawing [SECONDS] [PERIOD_FRAMES]
 //   (defaults 30 and 256)
 #include "../tests/platform/jack_server.h"
+#include "bench_timing.h"
 #include "controls.h"
 #include "document.h"
 #include "editor_bench_support.h"
@@ -43,12 +44,6 @@ constexpr std::chrono::milliseconds kSample{100};  // between timed frames
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 struct Frame {
     double ms;         // the paint to the X server done
@@ -136,7 +131,7 @@ int main(int argc, char** argv) {
     });
 
     std::vector<Frame> frames;
-    const double cpuBefore = ThreadCpuSeconds();
+    const double cpuBefore = ThreadMillis() / 1e3;
     const Clock::time_point start = Clock::now();
     Clock::time_point nextFrame = start;
     while (sending || TakeInProgress()->events.size() < static_cast<size_t>(messages)) {
@@ -156,7 +151,7 @@ int main(int argc, char** argv) {
         Fl::wait(0);
     }
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpuSeconds = ThreadCpuSeconds() - cpuBefore;
+    const double cpuSeconds = ThreadMillis() / 1e3 - cpuBefore;
     sender.join();
     const size_t taken = TakeInProgress()->events.size();
 

@@ -429,7 +429,7 @@ STRINGS = {
     319: "Draw Lines in the Lane",
     320: "Curved Lines",
     321: "Velocity...",
-    322: "Note Inspector",
+    322: "Note Fields",
     323: "Humanize...",
     324: "Legato",
     325: "Fixed Length...",
@@ -472,7 +472,7 @@ STRINGS = {
     400: "to", 401: "Compress or expand around", 402: "by (%)", 403: "The selected notes change.",
     404: "No note is selected: every note of the track changes.",
     405: "", 406: "", 407: "", 408: "", 409: "", 410: "", 411: "", 412: "", 413: "",
-    # MIDI functions: their windows, and the note inspector's row.
+    # MIDI functions: their windows, and the row of the note fields.
     414: "Humanize",
     415: "Start (+/- ticks):",
     416: "Velocity (+/-):",
@@ -512,7 +512,7 @@ STRINGS = {
     # Meta events: types 00-07, 20, 2F, 51, 54, 58, 59, 7F, and any other.
     447: NUL.join(["Sequence number", "Text", "Copyright", "Track name", "Instrument", "Lyric", "Marker",
                    "Cue point", "Channel prefix", "End of track", "Tempo", "SMPTE offset", "Time signature",
-                   "Key signature", "Sequencer specific", "Meta event"]) + NUL,
+                   "Key signature", "Sequencer's own", "Meta event"]) + NUL,
     # F0, F7 and the other system statuses.
     448: NUL.join(["System exclusive", "Sysex packet", "System message"]) + NUL,
     449: "Follow the play position",

@@ -30,15 +30,15 @@ constexpr int kMaxVelocity = 127, kMaxPercent = 400;
 // The window's rows, one a change, each with its numbers.
 enum Row : int { kRowSet, kRowAdd, kRowSubtract, kRowScale, kRowRamp, kRowCompress, kRowCount };
 
-struct NumberSpec {
+struct NumberLimits {
     int low, high;
 };
-struct RowSpec {
+struct RowLayout {
     int label;
     int secondLabel;  // -1: the row has one number
-    NumberSpec first, second;
+    NumberLimits first, second;
 };
-constexpr RowSpec kRows[kRowCount] = {
+constexpr RowLayout kRows[kRowCount] = {
     {kUiVelocitySet, -1, {1, kMaxVelocity}, {}},
     {kUiVelocityAdd, -1, {0, kMaxVelocity}, {}},
     {kUiVelocitySubtract, -1, {0, kMaxVelocity}, {}},
@@ -139,12 +139,12 @@ void OnOk(Fl_Widget*, void* data) {
 // Cancel, Escape and the window's close button.
 void OnCancel(Fl_Widget*, void* data) { static_cast<VelocityForm*>(data)->window->hide(); }
 
-void AddField(VelocityForm& form, int field, int left, int top, NumberSpec spec) {
+void AddField(VelocityForm& form, int field, int left, int top, NumberLimits limits) {
     NumberField* added =
-        AddNumberField(Scaled(left), top, Scaled(kFieldWidth), Scaled(kFieldHeight), spec.low, spec.high,
-                       [&form, field, spec](int direction) {
+        AddNumberField(Scaled(left), top, Scaled(kFieldWidth), Scaled(kFieldHeight), limits.low, limits.high,
+                       [&form, field, limits](int direction) {
                            NumberField* self = form.fields[field];
-                           self->ShowNumber(std::clamp<int64_t>(self->Number() + direction, spec.low, spec.high));
+                           self->ShowNumber(std::clamp<int64_t>(self->Number() + direction, limits.low, limits.high));
                            OnNumberChanged(form, field);
                        });
     added->ShowNumber(g_shown.numbers[field]);
@@ -165,14 +165,14 @@ void OpenVelocityWindow(Fl_Window* owner, uint16_t track) {
     // One group makes the rows' choices one radio set.
     Fl_Group* rows = DialogGroup(Scaled(kLeft), Scaled(kTop), Scaled(kTargetsWidth), kRowCount * Scaled(kRowHeight));
     for (int r = 0; r < kRowCount; ++r) {
-        const RowSpec& spec = kRows[r];
+        const RowLayout& layout = kRows[r];
         const int top = Scaled(kTop) + r * Scaled(kRowHeight);
-        form.choices[r] = DialogRadioButton(Scaled(kLeft), top, Scaled(kChoiceWidth), Scaled(kFieldHeight), spec.label,
+        form.choices[r] = DialogRadioButton(Scaled(kLeft), top, Scaled(kChoiceWidth), Scaled(kFieldHeight), layout.label,
                                             OnChoice, &form);
-        AddField(form, 2 * r, kFirstFieldLeft, top, spec.first);
-        if (spec.secondLabel < 0) continue;
-        DialogLabel(Scaled(kSecondLabelLeft), top, Scaled(kSecondLabelWidth), Scaled(kFieldHeight), spec.secondLabel);
-        AddField(form, 2 * r + 1, kSecondFieldLeft, top, spec.second);
+        AddField(form, 2 * r, kFirstFieldLeft, top, layout.first);
+        if (layout.secondLabel < 0) continue;
+        DialogLabel(Scaled(kSecondLabelLeft), top, Scaled(kSecondLabelWidth), Scaled(kFieldHeight), layout.secondLabel);
+        AddField(form, 2 * r + 1, kSecondFieldLeft, top, layout.second);
     }
     rows->end();
     form.choices[g_shown.row]->setonly();

@@ -75,14 +75,14 @@ enum UiStringId : int {
     kUiTakeEndedByTransport = 296,
     // The entries of the menu's commands from kCmdRangeStart on (control_ids.h).
     kUiFirstMoreCommandLabel = 300,
-    // MIDI functions: their windows, and the note inspector's row (its labels in NoteProperty's
+    // MIDI functions: their windows, and the row of the note fields (its labels in NoteProperty's
     // order, edit/selected_notes.h).
     kUiHumanizeTitle = 414, kUiHumanizeStart = 415, kUiHumanizeVelocity = 416, kUiFixedLengthTitle = 417,
     kUiLengthLabel = 418, kUiTicksLabel = 419, kUiTypedTicks = 420, kUiTransposeTitle = 421, kUiSemitonesLabel = 422,
     kUiUp = 423, kUiDown = 424, kUiTransposeOutOfRange = 425, kUiSelectKeysTitle = 426, kUiLowestKey = 427,
     kUiHighestKey = 428, kUiSelectVelocitiesTitle = 429, kUiLowestVelocity = 430, kUiHighestVelocity = 431,
-    kUiSelectChannelTitle = 432, kUiLowestChannel = 433, kUiHighestChannel = 434, kUiFirstInspectorLabel = 435,
-    kUiInspectorTip = 440, kUiDirectionLabel = 441,
+    kUiSelectChannelTitle = 432, kUiLowestChannel = 433, kUiHighestChannel = 434, kUiFirstNoteFieldLabel = 435,
+    kUiNoteFieldsTip = 440, kUiDirectionLabel = 441,
     // The velocity window: its title, its changes, and which notes change.
     kUiVelocityTitle = 394, kUiVelocitySet = 395, kUiVelocityAdd = 396, kUiVelocitySubtract = 397,
     kUiVelocityScale = 398, kUiVelocityRampFrom = 399, kUiVelocityRampTo = 400, kUiVelocityCompress = 401,

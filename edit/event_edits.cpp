@@ -57,7 +57,7 @@ const AddableKind kAddableKinds[] = {
     {0x58, {4, 2, 24, 8}},                  // 4/4
     {0x59, {0, 0}},                         // C major
     {kSysExStatus, {0x7E, 0x7F, 0x09, 0x01, 0xF7}},  // General MIDI on
-    {0x7F, {}},                             // sequencer specific
+    {0x7F, {}},                             // a sequencer's own data
 };
 
 MidiSong* Song() { return g_document.song; }

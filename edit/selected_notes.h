@@ -1,4 +1,4 @@
-// The selected notes of a track as the note inspector shows and changes them: start, length,
+// The selected notes of a track as the note fields show and changes them: start, length,
 // key, velocity and channel, each as the range the selected notes span, and a change of one of
 // them for every selected note as one edit.
 #pragma once

@@ -18,7 +18,7 @@
 #include "midi_function_windows.h"
 #include "midi_functions.h"
 #include "modal_questions.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "note_operations.h"
 #include "quantize_window.h"
 #include "resolution_change.h"
@@ -259,9 +259,9 @@ constexpr Command kCommands[] = {
     {kCmdCurvedLines, ToggleCurvedLines, kAfterNothing},
     {kCmdVelocity, OpenVelocity, kAfterRepaint},
     {kCmdCycleReplaces, TogglePassReplaces, kAfterNothing},
-    // The note inspector and the MIDI functions. Select the Same Key takes the keys of the selected
+    // The note fields and the MIDI functions. Select the Same Key takes the keys of the selected
     // notes, or the key under the pointer when none is selected.
-    {kCmdNoteInspector, [] { ShowNoteInspector(!NoteInspectorShown()); }, kAfterButtons | kAfterRepaint},
+    {kCmdNoteFields, [] { ShowNoteFields(!NoteFieldsShown()); }, kAfterButtons | kAfterRepaint},
     {kCmdHumanize, [] { RunMidiFunction(OpenHumanizeWindow); }, kAfterRepaint},
     {kCmdLegato, [] { LegatoNotes(g_view.currentTrack); }, kAfterRepaint},
     {kCmdFixedLength, [] { RunMidiFunction(OpenFixedLengthWindow); }, kAfterRepaint},

@@ -45,9 +45,9 @@ enum ControlId : int {
     kCmdPasteRangeInsert = 90, kCmdPasteRangeOver = 91,
     // Track operations.
     kCmdDuplicateTrack = 92, kCmdMergeTracks = 93, kCmdSplitByChannel = 94, kCmdSplitByKey = 95, kCmdDrumTrack = 96,
-    // Shaping a performance: the lane's lines, velocities, the note inspector, MIDI functions.
+    // Shaping a performance: the lane's lines, velocities, the note fields, MIDI functions.
     kCmdLineTool = 97, kCmdCurvedLines = 98, kCmdVelocity = 99,
-    kCmdNoteInspector = 100, kCmdHumanize = 101, kCmdLegato = 102, kCmdFixedLength = 103, kCmdTransposeBy = 104,
+    kCmdNoteFields = 100, kCmdHumanize = 101, kCmdLegato = 102, kCmdFixedLength = 103, kCmdTransposeBy = 104,
     kCmdSelectKeys = 105, kCmdSelectVelocities = 106, kCmdSelectChannel = 107, kCmdSelectSameKey = 108,
     kCmdEventList = 109, kCmdUndoHistory = 110,
     kCmdCycleReplaces = 111,

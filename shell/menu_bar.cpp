@@ -74,7 +74,7 @@ constexpr MenuLine kMenuLines[] = {
     {kUiMenuView, kCmdTrackList, kToggle},
     {kUiMenuView, kCmdOtherTracks, kToggle},
     {kUiMenuView, kCmdOverview, kToggle},
-    {kUiMenuView, kCmdNoteInspector, kToggle | kDividerAfter},
+    {kUiMenuView, kCmdNoteFields, kToggle | kDividerAfter},
     {kUiMenuView, kCmdEventList, kPlain},
     {kUiMenuView, kCmdMarkerList, kPlain},
     {kUiMenuView, kCmdUndoHistory, kDividerAfter},

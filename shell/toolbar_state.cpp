@@ -9,7 +9,7 @@
 #include "idle_loop.h"
 #include "input_commands.h"
 #include "loop_range.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "text_resources.h"
 #include "track_summaries.h"
 #include "transport_sync.h"
@@ -78,7 +78,7 @@ bool ButtonChecked(int id) {
     case kCmdTransportFollow: return CurrentTransportMode() == TransportMode::kFollow;
     case kCmdTransportLead: return CurrentTransportMode() == TransportMode::kLead;
     case kCmdMidiClock: return ClockOutChosen(g_document.outputDevice);
-    case kCmdNoteInspector: return NoteInspectorShown();
+    case kCmdNoteFields: return NoteFieldsShown();
     case kCmdDrumTrack: return IsDrumTrack(g_view.currentTrack);
     case kCmdLineTool: return g_view.lineTool;
     case kCmdCurvedLines: return g_view.curvedLines;

@@ -8,7 +8,7 @@
 #include "edit_bracket.h"
 #include "engine_copies.h"
 #include "lane_values.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "note_operations.h"
 #include "note_preview.h"
 #include "text_resources.h"
@@ -251,7 +251,7 @@ void TakeTrackOfNoteAt(int32_t tick, int32_t key) {
 // bottom it goes.
 void DragLaneSplitter(int y) {
     constexpr int kHideBelowPixels = 12;
-    const int height = g_view.lane.bottom - y - ScrollBarWidth() / 2 - NoteInspectorHeight();
+    const int height = g_view.lane.bottom - y - ScrollBarWidth() / 2 - NoteFieldsHeight();
     SetLaneHeight(height < Scaled(kHideBelowPixels) ? 0 : height);
 }
 

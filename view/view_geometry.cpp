@@ -2,7 +2,7 @@
 #include "view_internal.h"
 
 #include "appearance.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 
 #include <FL/Fl.H>
 
@@ -39,8 +39,8 @@ void UpdateViewScale() {
     const double lane = (v.lane.bottom - v.lane.top) / v.pixelsPerKey;
     const double half = (v.notes.bottom - v.notes.top) / (2 * v.pixelsPerKey);
     // From the keyboard's top to the view's bottom, lane included: the key position stays in the
-    // note area's middle whatever size the lane has, and whether the note inspector's row shows.
-    const double keys = (v.lane.bottom - v.keyboard.top - NoteInspectorHeight()) / v.pixelsPerKey;
+    // note area's middle whatever size the lane has, and whether the row of the note fields shows.
+    const double keys = (v.lane.bottom - v.keyboard.top - NoteFieldsHeight()) / v.pixelsPerKey;
     v.topKey = TruncToInt(c + keys - lane - half);
     v.bottomKey = YToKey(v.notes.bottom - 1);
     v.dragTickDelta = DragTickDelta();

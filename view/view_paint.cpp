@@ -7,7 +7,7 @@
 #include "change_notice.h"
 #include "drawing_objects.h"
 #include "meter_map.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "program_names.h"
 #include "track_list.h"
 #include "track_summaries.h"
@@ -332,18 +332,18 @@ void LayoutView(int top, int width, int height) {
     v.overview = {left, top, width, rollTop};
     v.ruler = {left, rollTop, width, rollTop + Scaled(kRulerHeight)};
     v.strip = {left, v.ruler.bottom, width, v.ruler.bottom + Scaled(kStripHeight)};
-    // The note inspector's row, when shown, lies between the horizontal bar and the lane.
-    const int inspector = NoteInspectorHeight();
+    // The row of the note fields, when shown, lies between the horizontal bar and the lane.
+    const int fields = NoteFieldsHeight();
     const int lane =
-        std::clamp(v.laneHeight, 0, std::max(height - bar - inspector - Scaled(kMinNotesHeight) - v.strip.bottom, 0));
-    const int notesBottom = height - bar - inspector - lane;
+        std::clamp(v.laneHeight, 0, std::max(height - bar - fields - Scaled(kMinNotesHeight) - v.strip.bottom, 0));
+    const int notesBottom = height - bar - fields - lane;
     v.keyboard = {left, v.strip.bottom, left + Scaled(kKeyboardWidth), notesBottom};
     v.notes = {left + Scaled(kKeyboardWidth), v.strip.bottom, width - bar, notesBottom};
     v.laneSplitter = {left, notesBottom, left + Scaled(kKeyboardWidth), notesBottom + bar};
     v.lane = {left + Scaled(kKeyboardWidth), height - lane, width, height};
     if (Fl_Widget* roll = ViewWidget()) roll->resize(left, top, std::max(width - left, 0), std::max(height - top, 0));
     PlaceTrackList(v.trackList, v.trackListShown);
-    PlaceNoteInspector({v.notes.left, notesBottom + bar, width, notesBottom + bar + inspector});
+    PlaceNoteFields({v.notes.left, notesBottom + bar, width, notesBottom + bar + fields});
     // A bar that moved is drawn anew where it now stands, which the view's paint leaves to it
     // (the lane's splitter moves both).
     if (Fl_Scrollbar* horizontal = ScrollBar(kScrollHorizontal)) {
@@ -381,7 +381,7 @@ void PaintView() {
     }
     // The list follows what the view shows: edits, undo, the current track, mute and solo.
     RedrawTrackList();
-    RefreshNoteInspector();
+    RefreshNoteFields();
     // The title shows the time under the pointer.
     NotifyChange(kNoticeTitle);
 }

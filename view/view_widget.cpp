@@ -4,7 +4,7 @@
 
 #include "appearance.h"
 #include "change_notice.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "note_preview.h"
 #include "track_list.h"
 #include "zoom.h"
@@ -122,7 +122,7 @@ void CreateViewWidgets(int top, int windowWidth, int windowHeight) {
     g_widgets.horizontal->type(FL_HORIZONTAL);
     g_widgets.vertical = new Fl_Scrollbar(1, 1, 1, 1);
     CreateTrackList();
-    CreateNoteInspector();
+    CreateNoteFields();
 }
 
 void ForgetViewWidgets() {
@@ -131,7 +131,7 @@ void ForgetViewWidgets() {
     g_widgets.roll = nullptr;
     g_widgets.vertical = g_widgets.horizontal = nullptr;
     ForgetTrackList();
-    ForgetNoteInspector();
+    ForgetNoteFields();
 }
 
 void ResizeView(int top, int windowWidth, int windowHeight) { LayoutView(top, windowWidth, windowHeight); }

@@ -3,6 +3,9 @@
 #include "edit_bracket.h"
 #include "event_edits.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 Ev Selected(Ev event) {
@@ -184,7 +187,7 @@ const AddCase kAddCases[] = {
     {"Tempo", {Selected(Tempo(96, 500000))}},
     {"Text", {Selected(Meta(96, 0x01))}},
     {"System exclusive", {Selected(SysEx(96, {0x7E, 0x7F, 0x09, 0x01, 0xF7}))}},
-    {"Sequencer specific", {Selected(Meta(96, 0x7F))}},
+    {"Sequencer's own", {Selected(Meta(96, 0x7F))}},
 };
 
 class EachAdd : public EventEditsTest, public ::testing::WithParamInterface<AddCase> {};
@@ -207,7 +210,7 @@ TEST_P(EachAdd, IsOneStepSelectedAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachAdd, ::testing::ValuesIn(kAddCases), [](const auto& info) {
     std::string name = info.param.kind;
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }), name.end());
     return name;
 });
 

@@ -23,7 +23,7 @@ Ev Marker(uint32_t tick, const std::string& text) { return Text(tick, kMarker, t
 Ev Volume(uint32_t tick, uint8_t value) { return Msg(tick, 0xB0, 7, value); }
 
 // A track of a fixture: its events, and where it ends when that lies past its last event.
-struct TrackSpec {
+struct TrackEvents {
     std::vector<Ev> events;
     uint32_t endTick = 0;
 };
@@ -38,7 +38,7 @@ protected:
     }
 
     // Makes a song of these tracks the document's; the section clipboard stays.
-    void Use(uint32_t division, const std::vector<TrackSpec>& tracks) {
+    void Use(uint32_t division, const std::vector<TrackEvents>& tracks) {
         MidiSong* song = nullptr;
         ASSERT_EQ(MidiCreate(MIDI_DEVICE_NONE, division, &song), 1);
         for (uint32_t t = 0; t < tracks.size(); ++t) {
@@ -79,7 +79,7 @@ protected:
 
 struct EditCase {
     const char* name;
-    std::vector<TrackSpec> before;
+    std::vector<TrackEvents> before;
     std::function<SectionResult()> edit;
     Tracks after;  // every event, end-of-track events included
     size_t steps = 1;
@@ -89,7 +89,7 @@ TimeRange Range(uint32_t startTick, uint32_t endTick) { return TimeRange{startTi
 
 // A range of two tracks to copy from: a tempo change and a marker inside it, a note crossing
 // each of its edges and a controller inside it.
-const std::vector<TrackSpec> kSource = {
+const std::vector<TrackEvents> kSource = {
     {{Tempo(0, 500000), Tempo(400, 400000), Marker(450, "A")}, 800},
     {{NoteOn(300, 62, 90), Volume(400, 90), NoteOff(500, 62), NoteOn(700, 64, 90), NoteOff(900, 64)}},
 };

@@ -5,7 +5,7 @@
 #include "combo_values.h"
 #include "division_combo.h"
 #include "menu_bar.h"
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "note_operations.h"
 #include "recent_files.h"
 #include "settings.h"
@@ -167,16 +167,16 @@ TEST_F(DesktopKeysTest, KeysActAfterEveryBox) {
     }
 }
 
-// A box that takes text keeps the keys it types: Space goes into the note inspector's box rather
+// A box that takes text keeps the keys it types: Space goes into a box of the note fields rather
 // than playing the song; Ctrl+Z still undoes.
 TEST_F(DesktopKeysTest, ATextBoxKeepsTheKeysItTypes) {
     Use({NoteOn(0, kKeyA, 90), NoteOff(96, kKeyA)});
-    RunCommand(kCmdNoteInspector);
-    ASSERT_TRUE(NoteInspectorShown());
+    RunCommand(kCmdNoteFields);
+    ASSERT_TRUE(NoteFieldsShown());
     EXPECT_TRUE(SendKey('a', FL_CTRL));
     EXPECT_TRUE(SendKey(FL_Up));
     PaintView();
-    Fl_Input* box = NoteInspectorBox(kNoteVelocity);
+    Fl_Input* box = NoteFieldBox(kNoteVelocity);
     box->value("");
     ASSERT_TRUE(box->take_focus());
     Fl::e_keysym = ' ';
@@ -188,7 +188,7 @@ TEST_F(DesktopKeysTest, ATextBoxKeepsTheKeysItTypes) {
     EXPECT_STREQ(box->value(), " ");
     EXPECT_TRUE(SendKey('z', FL_CTRL));
     EXPECT_EQ(Keys(), (std::vector<int>{kKeyA}));
-    RunCommand(kCmdNoteInspector);
+    RunCommand(kCmdNoteFields);
 }
 
 // With nothing selected the arrows and the page keys scroll: up and down by a key or an

@@ -1,6 +1,6 @@
 #include "view_test_support.h"
 
-#include "note_inspector.h"
+#include "note_fields.h"
 #include "toolbar_state.h"
 
 #include <FL/Fl_Input.H>
@@ -13,39 +13,39 @@ Ev Marked(Ev event) {
 }
 
 // At division 96 in 4/4: two selected notes, the second on channel 3 and starting at bar 1's
-// third beat and 8 ticks, and an unselected one that the inspector leaves alone.
+// third beat and 8 ticks, and an unselected one that the note fields leave alone.
 const std::vector<Ev> kSong = {
     Marked(NoteOn(0, 60, 80)),         Marked(NoteOff(48, 60)), Marked(NoteOn(200, 64, 100, 2)),
     Marked(NoteOff(224, 64, 2)),       NoteOn(400, 30, 50),     NoteOff(410, 30),
 };
 
-class NoteInspectorTest : public ViewTest {
+class NoteFieldsTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        ShowNoteInspector(true);
+        ShowNoteFields(true);
     }
     void TearDown() override {
-        ShowNoteInspector(false);
+        ShowNoteFields(false);
         ViewTest::TearDown();
     }
     // What each box shows once the view has painted.
     static std::vector<std::string> Shown() {
-        RefreshNoteInspector();
+        RefreshNoteFields();
         std::vector<std::string> texts;
         for (int p = 0; p < kNotePropertyCount; ++p)
-            texts.push_back(NoteInspectorBox(static_cast<NoteProperty>(p))->value());
+            texts.push_back(NoteFieldBox(static_cast<NoteProperty>(p))->value());
         return texts;
     }
     // Types `text` into a box and presses Enter.
     static void Type(NoteProperty property, const char* text) {
-        Fl_Input* box = NoteInspectorBox(property);
+        Fl_Input* box = NoteFieldBox(property);
         box->value(text);
         box->do_callback();
     }
 };
 
-TEST_F(NoteInspectorTest, ShowsTheSelectedNotesAsRanges) {
+TEST_F(NoteFieldsTest, ShowsTheSelectedNotesAsRanges) {
     Use(kSong);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"1.1.0-1.3.8", "24-48", "60-64", "80-100", "1-3"}));
     MidiEventSet(Song(), 0, 0, MIDI_EVENT_MARK, 0);
@@ -53,12 +53,12 @@ TEST_F(NoteInspectorTest, ShowsTheSelectedNotesAsRanges) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"1.3.8", "24", "64", "100", "3"}));
 }
 
-TEST_F(NoteInspectorTest, IsEmptyAndInactiveWithNothingSelected) {
+TEST_F(NoteFieldsTest, IsEmptyAndInactiveWithNothingSelected) {
     std::vector<Ev> song = kSong;
     for (Ev& e : song) e.mark = 0;
     Use(song);
     EXPECT_EQ(Shown(), std::vector<std::string>(kNotePropertyCount, ""));
-    for (int p = 0; p < kNotePropertyCount; ++p) EXPECT_FALSE(NoteInspectorBox(static_cast<NoteProperty>(p))->active());
+    for (int p = 0; p < kNotePropertyCount; ++p) EXPECT_FALSE(NoteFieldBox(static_cast<NoteProperty>(p))->active());
 }
 
 struct TypedCase {
@@ -111,9 +111,9 @@ const TypedCase kTypedCases[] = {
     {"TheRangeShownChangesNothing", kNoteKey, "60-64", {}},
 };
 
-class NoteInspectorTyped : public NoteInspectorTest, public ::testing::WithParamInterface<TypedCase> {};
+class NoteFieldsTyped : public NoteFieldsTest, public ::testing::WithParamInterface<TypedCase> {};
 
-TEST_P(NoteInspectorTyped, ChangesEverySelectedNoteAsOneStep) {
+TEST_P(NoteFieldsTyped, ChangesEverySelectedNoteAsOneStep) {
     const TypedCase& c = GetParam();
     Use(kSong);
     const std::vector<Ev> before = Body();
@@ -121,10 +121,10 @@ TEST_P(NoteInspectorTyped, ChangesEverySelectedNoteAsOneStep) {
     ExpectStep(before, c.after.empty() ? before : c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NoteInspectorTyped, ::testing::ValuesIn(kTypedCases),
+INSTANTIATE_TEST_SUITE_P(Texts, NoteFieldsTyped, ::testing::ValuesIn(kTypedCases),
                          [](const ::testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
-TEST_F(NoteInspectorTest, ShowsTheChangeAndWhatUndoPutsBack) {
+TEST_F(NoteFieldsTest, ShowsTheChangeAndWhatUndoPutsBack) {
     Use(kSong);
     Type(kNoteVelocity, "+7");
     EXPECT_EQ(Shown()[kNoteVelocity], "87-107");
@@ -134,20 +134,20 @@ TEST_F(NoteInspectorTest, ShowsTheChangeAndWhatUndoPutsBack) {
 
 // The command shows the row between the horizontal scroll bar and the lane, which keeps its
 // height: the note area gives up the row's.
-TEST_F(NoteInspectorTest, TheCommandTogglesTheRowAboveTheLane) {
-    ShowNoteInspector(false);
+TEST_F(NoteFieldsTest, TheCommandTogglesTheRowAboveTheLane) {
+    ShowNoteFields(false);
     const ViewRect notes = g_view.notes, lane = g_view.lane;
-    RunCommand(kCmdNoteInspector);
-    EXPECT_TRUE(NoteInspectorShown());
-    EXPECT_TRUE(ButtonChecked(kCmdNoteInspector));
+    RunCommand(kCmdNoteFields);
+    EXPECT_TRUE(NoteFieldsShown());
+    EXPECT_TRUE(ButtonChecked(kCmdNoteFields));
     EXPECT_EQ(g_view.lane.top, lane.top);
-    EXPECT_EQ(notes.bottom - g_view.notes.bottom, NoteInspectorHeight());
-    const Fl_Input* box = NoteInspectorBox(kNoteStart);
+    EXPECT_EQ(notes.bottom - g_view.notes.bottom, NoteFieldsHeight());
+    const Fl_Input* box = NoteFieldBox(kNoteStart);
     EXPECT_TRUE(box->visible_r());
     EXPECT_GE(box->y(), g_view.notes.bottom + Fl::scrollbar_size());
     EXPECT_LE(box->y() + box->h(), g_view.lane.top);
-    RunCommand(kCmdNoteInspector);
-    EXPECT_FALSE(NoteInspectorShown());
+    RunCommand(kCmdNoteFields);
+    EXPECT_FALSE(NoteFieldsShown());
     EXPECT_FALSE(box->visible_r());
     EXPECT_EQ(g_view.notes.bottom, notes.bottom);
 }

@@ -1,4 +1,4 @@
-#include "note_inspector.h"
+#include "note_fields.h"
 
 #include "appearance.h"
 #include "change_notice.h"
@@ -30,9 +30,9 @@ constexpr int kBoxWidths[kNotePropertyCount] = {150, 90, 60, 60, 60};
 constexpr int kMaxDigits = 9;  // keeps every typed number far inside 64 bits
 constexpr int kQuartersPerWhole = 4;
 
-class InspectorBox : public Fl_Input {
+class FieldBox : public Fl_Input {
 public:
-    InspectorBox(int x, int y, int w, int h, NoteProperty property) : Fl_Input(x, y, w, h), property_(property) {}
+    FieldBox(int x, int y, int w, int h, NoteProperty property) : Fl_Input(x, y, w, h), property_(property) {}
     int handle(int event) override;
     NoteProperty Property() const { return property_; }
 
@@ -40,9 +40,9 @@ private:
     NoteProperty property_;
 };
 
-struct Inspector {
+struct NoteFieldsRow {
     Fl_Group* row = nullptr;
-    InspectorBox* boxes[kNotePropertyCount] = {};
+    FieldBox* boxes[kNotePropertyCount] = {};
     std::string texts[kNotePropertyCount];  // what each box was last filled with
     bool shown = false;
     // What the boxes were last filled from, to skip reading the track again while the song plays.
@@ -51,7 +51,7 @@ struct Inspector {
     uint64_t trackChangeId = 0;
     bool filled = false;
 };
-Inspector g_inspector;
+NoteFieldsRow g_noteFields;
 
 MidiSong* Song() { return g_document.song; }
 
@@ -119,7 +119,7 @@ bool ReadChange(NoteProperty property, std::string text, NoteChange* change) {
 }
 
 void Fill(bool force) {
-    Inspector& in = g_inspector;
+    NoteFieldsRow& in = g_noteFields;
     if (!in.row || !in.shown) return;
     const uint16_t track = g_view.currentTrack;
     const uint64_t changeId = MidiTrackGet(Song(), track, MIDI_TRACK_CHANGE_ID);
@@ -132,7 +132,7 @@ void Fill(bool force) {
     in.filled = true;
     const SelectedNotesSummary summary = SummariseSelectedNotes(track);
     for (int p = 0; p < kNotePropertyCount; ++p) {
-        InspectorBox* box = in.boxes[p];
+        FieldBox* box = in.boxes[p];
         // What is being typed stays.
         if (box == Fl::focus()) continue;
         const std::string text = summary.count ? FormatRange(static_cast<NoteProperty>(p), summary.values[p]) : "";
@@ -145,12 +145,12 @@ void Fill(bool force) {
 
 // Enter: the typed change for every selected note, then the keyboard back to the piano roll.
 void OnEnter(Fl_Widget* widget, void*) {
-    auto* box = static_cast<InspectorBox*>(widget);
+    auto* box = static_cast<FieldBox*>(widget);
     NoteChange change;
     const std::string text = box->value();
     // What the notes show already, a range among them, asks for nothing; other text that reads
     // as no change is refused, and stays to be corrected.
-    if (text != g_inspector.texts[box->Property()]) {
+    if (text != g_noteFields.texts[box->Property()]) {
         if (!ReadChange(box->Property(), text, &change)) {
             fl_beep();
             box->take_focus();
@@ -163,7 +163,7 @@ void OnEnter(Fl_Widget* widget, void*) {
     NotifyChange(kNoticeRedraw);
 }
 
-int InspectorBox::handle(int event) {
+int FieldBox::handle(int event) {
     if (event == FL_KEYBOARD && Fl::event_key() == FL_Escape) {
         FocusView();
         Fill(true);
@@ -177,20 +177,20 @@ int InspectorBox::handle(int event) {
 
 }  // namespace
 
-void CreateNoteInspector() {
-    Inspector& in = g_inspector;
+void CreateNoteFields() {
+    NoteFieldsRow& in = g_noteFields;
     in.row = new Fl_Group(0, 0, 1, 1);
     in.row->box(FL_FLAT_BOX);
-    in.row->copy_tooltip(UiString(kUiInspectorTip).c_str());
+    in.row->copy_tooltip(UiString(kUiNoteFieldsTip).c_str());
     for (int p = 0; p < kNotePropertyCount; ++p) {
-        auto* box = new InspectorBox(0, 0, 1, 1, static_cast<NoteProperty>(p));
-        box->copy_label(UiString(kUiFirstInspectorLabel + p).c_str());
+        auto* box = new FieldBox(0, 0, 1, 1, static_cast<NoteProperty>(p));
+        box->copy_label(UiString(kUiFirstNoteFieldLabel + p).c_str());
         box->labelsize(Scaled(kFontSize));
         box->textsize(Scaled(kFontSize));
         box->align(FL_ALIGN_LEFT);
         box->when(FL_WHEN_ENTER_KEY_ALWAYS);
         box->callback(OnEnter);
-        box->copy_tooltip(UiString(kUiInspectorTip).c_str());
+        box->copy_tooltip(UiString(kUiNoteFieldsTip).c_str());
         box->deactivate();
         in.boxes[p] = box;
     }
@@ -198,24 +198,24 @@ void CreateNoteInspector() {
     in.row->hide();
 }
 
-void ForgetNoteInspector() {
-    g_inspector.row = nullptr;
-    std::fill(std::begin(g_inspector.boxes), std::end(g_inspector.boxes), nullptr);
-    g_inspector.filled = false;
+void ForgetNoteFields() {
+    g_noteFields.row = nullptr;
+    std::fill(std::begin(g_noteFields.boxes), std::end(g_noteFields.boxes), nullptr);
+    g_noteFields.filled = false;
 }
 
-void ShowNoteInspector(bool shown) {
-    g_inspector.shown = shown;
-    g_inspector.filled = false;
+void ShowNoteFields(bool shown) {
+    g_noteFields.shown = shown;
+    g_noteFields.filled = false;
     RelayoutView();
 }
 
-bool NoteInspectorShown() { return g_inspector.shown; }
+bool NoteFieldsShown() { return g_noteFields.shown; }
 
-int NoteInspectorHeight() { return g_inspector.shown ? Scaled(kRowHeight) : 0; }
+int NoteFieldsHeight() { return g_noteFields.shown ? Scaled(kRowHeight) : 0; }
 
-void PlaceNoteInspector(const ViewRect& area) {
-    Inspector& in = g_inspector;
+void PlaceNoteFields(const ViewRect& area) {
+    NoteFieldsRow& in = g_noteFields;
     if (!in.row) return;
     in.row->resize(area.left, area.top, std::max(area.right - area.left, 1), std::max(area.bottom - area.top, 1));
     // Each label, then its box.
@@ -233,8 +233,8 @@ void PlaceNoteInspector(const ViewRect& area) {
     Fill(true);
 }
 
-void RefreshNoteInspector() { Fill(false); }
+void RefreshNoteFields() { Fill(false); }
 
-Fl_Input* NoteInspectorBox(NoteProperty property) {
-    return property >= 0 && property < kNotePropertyCount ? g_inspector.boxes[property] : nullptr;
+Fl_Input* NoteFieldBox(NoteProperty property) {
+    return property >= 0 && property < kNotePropertyCount ? g_noteFields.boxes[property] : nullptr;
 }
