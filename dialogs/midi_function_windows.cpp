@@ -49,8 +49,7 @@ DialogRow List(int label, std::vector<std::string> entries, int64_t chosen) {
 
 // A grid value's length at the song's division, rounded to whole ticks.
 int64_t GridLengthTicks(int grid) {
-    const TickFraction step = GridStep(grid, std::max(g_document.divisionCache, 1));
-    return std::max<int64_t>(std::llround(static_cast<double>(step.num) / static_cast<double>(step.den)), 1);
+    return std::max<int64_t>(std::llround(GridStepTicks(grid, std::max(g_document.divisionCache, 1))), 1);
 }
 
 // Asks for a range (in either order) and selects the notes in it; `offset` is added to what the

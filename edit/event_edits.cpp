@@ -4,6 +4,7 @@
 #include "channel_search.h"
 #include "document.h"
 #include "edit_bracket.h"
+#include "meta_texts.h"
 #include "meter_map.h"
 #include "midi_message.h"
 #include "program_names.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxTypedBytes = 255;  // an event's length field
 constexpr int64_t kMaxTempoUs = 0xFFFFFF;  // three bytes
 constexpr double kMicrosPerMinute = 60000000.0;
 constexpr int kPitchBendCentre = 8192;
@@ -85,7 +85,7 @@ std::vector<uint8_t> DataBytes(const MidiEvent& event, uint32_t track, uint32_t 
     if (!IsBlockStatus(event.status))
         return std::vector<uint8_t>(event.data.bytes, event.data.bytes + std::min<uint8_t>(event.length, 4));
     uint64_t size = event.length;
-    if (size == kMaxTypedBytes) {
+    if (size == kMaxMetaBytes) {
         const uint64_t trueSize = MidiEventGet(Song(), track, index, MIDI_EVENT_LENGTH);
         if (trueSize != MIDI_FAILURE) size = trueSize;
     }
@@ -181,8 +181,8 @@ bool Editable(const MidiEvent& event, const MidiEvent* end, EventColumn column) 
     case kColumnLength: return end != nullptr;
     case kColumnData:
         // A block longer than can be typed is kept whole; so are the system messages' bytes.
-        return (event.status < 0x80 && event.length < kMaxTypedBytes) ||
-               (IsSysEx(event.status) && event.length < kMaxTypedBytes);
+        return (event.status < 0x80 && event.length < kMaxMetaBytes) ||
+               (IsSysEx(event.status) && event.length < kMaxMetaBytes);
     default: return false;
     }
 }
@@ -325,7 +325,7 @@ std::string SetBlock(MidiEvent& event, const std::string& text, std::vector<uint
         if (bytes.empty() || bytes.front() != kSysExEscapeStatus) return UiString(kUiBadSysExPacket);
         bytes.erase(bytes.begin());
     }
-    if (bytes.size() > kMaxTypedBytes) return UiString(kUiTooManyBytes);
+    if (bytes.size() > kMaxMetaBytes) return UiString(kUiTooManyBytes);
     *block = std::move(bytes);
     event.length = static_cast<uint8_t>(block->size());
     event.data.block = block->empty() ? nullptr : block->data();

@@ -16,8 +16,6 @@ constexpr int kMaxVelocity = 127;
 
 MidiSong* Song() { return g_document.song; }
 
-int ChannelOf(const MidiEvent& event) { return event.status & kStatusChannelMask; }
-
 // The spans the functions work on: the selected notes, or every note when none is selected.
 std::vector<uint32_t> NotesWorkedOn(const NoteSpanCopy& notes) {
     std::vector<uint32_t> marked, all;
@@ -109,7 +107,7 @@ bool LegatoNotes(uint16_t track) {
     bool changed = false;
     for (auto s = worked.rbegin(); s != worked.rend(); ++s) {
         const MidiEvent& on = notes.On(*s);
-        const int channel = ChannelOf(on);
+        const int channel = StatusChannel(on.status);
         if (seenStart[channel] != on.tick) {
             laterStart[channel] = seenStart[channel];
             seenStart[channel] = on.tick;
@@ -159,7 +157,7 @@ uint32_t SelectNotesInRange(uint16_t track, NoteValue value, int lowest, int hig
         const MidiEvent& on = notes.On(s);
         const int v = value == NoteValue::kKey ? on.data.bytes[0]
                       : value == NoteValue::kVelocity ? on.data.bytes[1]
-                                                     : ChannelOf(on);
+                                                     : StatusChannel(on.status);
         chosen[s] = lowest <= v && v <= highest;
     }
     return WriteSelection(track, notes, chosen);

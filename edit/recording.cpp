@@ -158,6 +158,13 @@ void EndNote(Take* take, uint32_t tick, std::vector<uint8_t> off) {
     take->notes.longestTicks = std::max(take->notes.longestTicks, tick - note.startTick);
 }
 
+// Ends every key still held at `tick`, with a note-on of velocity 0.
+void EndHeldNotes(Take* take, uint32_t tick) {
+    const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
+    for (int key = 0; key < kMidiKeys; ++key)
+        if (take->held[static_cast<size_t>(key)]) EndNote(take, tick, {off, static_cast<uint8_t>(key), 0});
+}
+
 // Starts a note of `on`'s key at `tick`: a key struck again without being let go ends its note
 // first, and a note never begins before the key's last note ended.
 void StartNote(Take* take, uint32_t tick, uint32_t pass, std::vector<uint8_t> on) {
@@ -174,9 +181,7 @@ void StartNote(Take* take, uint32_t tick, uint32_t pass, std::vector<uint8_t> on
 // next note may begin anywhere again.
 void ReachPass(Take* take, uint32_t pass) {
     if (pass <= take->pass) return;
-    const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
-    for (int key = 0; key < kMidiKeys; ++key)
-        if (take->held[static_cast<size_t>(key)]) EndNote(take, take->range.endTick, {off, static_cast<uint8_t>(key), 0});
+    EndHeldNotes(take, take->range.endTick);
     take->pass = pass;
     take->freeTick.fill(0);
 }
@@ -348,9 +353,7 @@ bool FinishTake(Take* take, int64_t stopMicros, int32_t* newTrack) {
     SettleCountIn(take);
     const TakePlace stop = Place(*take, stopMicros);
     ReachPass(take, stop.pass);
-    const uint8_t off = ChannelStatus(kNoteOnStatus, take->channel);
-    for (int key = 0; key < kMidiKeys; ++key)
-        if (take->held[static_cast<size_t>(key)]) EndNote(take, stop.tick, {off, static_cast<uint8_t>(key), 0});
+    EndHeldNotes(take, stop.tick);
     if (take->events.empty()) return false;
     // Replacing clears what the take played over: with a range, the range as far as the take
     // reached into it.

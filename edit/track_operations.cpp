@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "document.h"
+#include "drum_tracks.h"
 #include "edit_bracket.h"
 #include "engine_copies.h"
 #include "meta_texts.h"
@@ -170,7 +171,8 @@ TrackOperationResult SplitTrackByChannel(uint32_t track) {
 }
 
 TrackOperationResult SplitTrackByKey(uint32_t track) {
-    const bool percussion = track < TrackCount() && TrackSummaryOf(track).channel == kPercussionChannel;
+    // A track marked as drums is named by the drum names too.
+    const bool percussion = track < TrackCount() && IsDrumTrack(track);
     return SplitTrack(
         track, kMidiKeys,
         [](const MidiEvent& e) {

@@ -58,7 +58,6 @@ int ChangedVelocity(const VelocityChange& change, const VelocityTargets& targets
 }
 
 bool ChangeVelocities(uint16_t track, const VelocityChange& change) {
-    if (MidiTrackGet(g_document.song, track, MIDI_TRACK_EVENT_COUNT) == MIDI_FAILURE) return false;
     NoteSpanCopy notes(g_document.song, track);
     const VelocityTargets targets = TargetsOf(notes);
     bool changed = false;
@@ -70,11 +69,7 @@ bool ChangeVelocities(uint16_t track, const VelocityChange& change) {
         on.data.bytes[1] = static_cast<uint8_t>(velocity);
         changed = true;
     }
-    if (!changed) return false;
-    BeginEdit();
-    EditReplaceEvents(track, notes.copy.count, notes.copy.events);
-    EndEdit();
-    return true;
+    return changed && EditReplaceEvents(track, notes.copy.count, notes.copy.events);
 }
 
 void ShowVelocityPreview(uint16_t track, const VelocityChange& change) {

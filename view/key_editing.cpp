@@ -51,15 +51,15 @@ void MoveOrScroll(int key, int32_t sixteenth) {
     };
     for (const Step& step : kSteps) {
         if (step.key != key) continue;
-        if (AnyNoteMarked(g_view.currentTrack) && step.tickDelta != 0) {
+        const bool marked = AnyNoteMarked(g_view.currentTrack);
+        if (marked && step.tickDelta != 0) {
             // Moves in time have no command of their own to name their step.
             SetCommandStepName(UiString(kUiStepMoveNotes).c_str());
             Move(step.tickDelta * sixteenth, 0);
             SetCommandStepName(nullptr);
-        } else if (AnyNoteMarked(g_view.currentTrack)) {
+        } else if (marked) {
             Move(0, step.keyDelta);
-        }
-        else if (step.scrollRequest >= 0)
+        } else if (step.scrollRequest >= 0)
             OnVerticalScroll(step.scrollRequest, g_view.keyPosition);
         else
             ScrollTimeByTenths(step.tenths);

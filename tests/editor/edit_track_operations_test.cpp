@@ -5,6 +5,7 @@
 #include "view_test_support.h"
 
 #include "appearance.h"
+#include "drum_tracks.h"
 #include "engine_copies.h"
 #include "meta_texts.h"
 #include "new_tracks.h"
@@ -97,6 +98,16 @@ const OperationCase kOperations[] = {
     {"SplitKeysByKey", [] { return SplitTrackByKey(1); }, {"Conductor", "Keys", "Keys, 05-C", "Keys, 05-E", "Drums"}, {0, 1, -1, -1, 2},
      {{1, {SysEx(0), Msg(0, 0xB1, 7, 100), Msg1(0, 0xC0, 0), EndOfTrack(192)}},
       {2, {NoteOn(0, 60, 90), NoteOff(48, 60), EndOfTrack(192)}},
+      {3, {NoteOn(24, 64, 80, 1), NoteOff(72, 64, 1), EndOfTrack(192)}}}},
+    {"SplitMarkedDrumsByKey",
+     [] {
+         MarkDrumTrack(1, true);
+         const TrackOperationResult result = SplitTrackByKey(1);
+         MarkDrumTrack(1, false);
+         return result;
+     },
+     {"Conductor", "Keys", "Keys, Hi Bongo", "Keys, Low Conga", "Drums"}, {0, 1, -1, -1, 2},
+     {{2, {NoteOn(0, 60, 90), NoteOff(48, 60), EndOfTrack(192)}},
       {3, {NoteOn(24, 64, 80, 1), NoteOff(72, 64, 1), EndOfTrack(192)}}}},
     {"MoveDown", [] { return MoveTrack(0, 2); }, {"Keys", "Drums", "Conductor"}, {1, 2, 0}, {{0, kKeysAsRead}}},
     {"MoveUp", [] { return MoveTrack(2, 0); }, {"Drums", "Conductor", "Keys"}, {2, 0, 1}, {{2, kKeysAsRead}}},
